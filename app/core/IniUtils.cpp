@@ -174,8 +174,10 @@ void IniReadSectionKeys(const QString& file, const QString& section, TStrings& k
 bool IniValueExists(const QString& file, const QString& section, const QString& key) {
     TStringList keys;
     IniReadSectionKeys(file, section, keys);
+    // The key as a write stores it and a read looks it up: " k" is "k".
+    const QString stored = profile::StoredName(key);
     for (std::int32_t i = 0; i < keys.Count(); ++i) {
-        if (SameText(keys.Get(i), key)) return true;
+        if (SameText(keys.Get(i), stored)) return true;
     }
     return false;
 }

@@ -57,6 +57,24 @@ const char* LinkCauseKey(win::FileCause cause, bool project) {
     return project ? "INF_ProjectLinkLoop" : "INF_AddRefusedLinkLoop";
 }
 
+// "PATH: CAUSE" for a media file the service or the media-file library refused for `reason`; the
+// path alone for a reason without a text.
+QString RefusedFileText(const QString& path, HRESULT reason) {
+    if (const win::FileProblem link = LinkProblem(path); link.cause != win::FileCause::None)
+        return path + QStringLiteral(": ") +
+               Format(Translate(QLatin1String(LinkCauseKey(link.cause, false))),
+                      {QFile::decodeName(link.place.c_str())});
+    const char* key = win::TextOfResult(reason, kAddRefusalKeys);
+    return key ? path + QStringLiteral(": ") + Translate(QLatin1String(key)) : path;
+}
+
+// The language text of a theme fault that names the file at fault; null for another fault.
+const char* ThemeFileFaultKey(HRESULT fault) {
+    if (fault == PATTERNUM_E_NO_MUSIC) return "INF_ProjectThemeNoMusic";
+    if (fault == PATTERNUM_E_NO_SOURCE_FILE) return "INF_ProjectThemeNoFile";
+    return nullptr;
+}
+
 // The language text of each cause a save can name (win/filecause.h), with the place it names.
 const char* SaveCauseKey(win::FileCause cause) {
     switch (cause) {
@@ -217,18 +235,7 @@ QStringList TAddClipsParams::FailedFiles() const {
 QStringList TAddClipsParams::RefusedFileTexts() const {
     const std::lock_guard<std::mutex> hold(m_failedLock);
     QStringList texts;
-    for (const TRefusedFile& file : m_refused) {
-        if (const win::FileProblem link = LinkProblem(file.path);
-            link.cause != win::FileCause::None) {
-            texts << file.path + QStringLiteral(": ") +
-                         Format(Translate(QLatin1String(LinkCauseKey(link.cause, false))),
-                                {QFile::decodeName(link.place.c_str())});
-            continue;
-        }
-        const char* key = win::TextOfResult(file.reason, kAddRefusalKeys);
-        texts << (key ? file.path + QStringLiteral(": ") + Translate(QLatin1String(key))
-                      : file.path);
-    }
+    for (const TRefusedFile& file : m_refused) texts << RefusedFileText(file.path, file.reason);
     return texts;
 }
 
@@ -326,6 +333,7 @@ bool TKQProj::LoadFromFile(const QString& path) {
     IHubrix* bridge = ProjectBridge();
     const ComPtr<KQProj::TProjectEventListener> listener(new KQProj::TProjectEventListener);
     m_missingItems.clear();
+    m_missingFiles.clear();
     m_refusal = {E_FAIL, {}, path, S_OK, {}};
     if (!bridge) return false;
     HRESULT result = E_FAIL;
@@ -345,11 +353,19 @@ bool TKQProj::LoadFromFile(const QString& path) {
     }
     m_refusal = {};
     m_missingItems = listener->Texts();
+    m_missingFiles = listener->Files();
     m_path = path;
     m_untitled = false;
     TimelineReplaced();
     if (!m_missingItems.isEmpty()) SetModified();
     return true;
+}
+
+QStringList TKQProj::MissingItemTexts() const {
+    QStringList texts;
+    for (const TMissingFile& file : m_missingFiles)
+        texts << RefusedFileText(file.Path, file.Reason);
+    return texts;
 }
 
 QString TKQProj::LoadRefusal() const {
@@ -384,8 +400,8 @@ QString TKQProj::LoadRefusal() const {
         case HUBRIX_E_THEME_MISSING:
             return text("INF_ProjectThemeMissing", m_refusal.detail);
         case HUBRIX_E_THEME_UNUSABLE:
-            if (m_refusal.themeFault == PATTERNUM_E_NO_MUSIC)
-                return Format(Translate(QStringLiteral("INF_ProjectThemeNoMusic")),
+            if (const char* key = ThemeFileFaultKey(m_refusal.themeFault))
+                return Format(Translate(QLatin1String(key)),
                               {m_refusal.path, m_refusal.detail, m_refusal.faultFile});
             return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
         case HUBRIX_E_PROJECT_DAMAGED:

@@ -10,9 +10,9 @@ HRESULT TMissingFileListener::OnEvent(IEventHandle*, EventRecord* record) {
     const QString text = WideToText(record->text);
     {
         const std::lock_guard<std::mutex> hold(m_lock);
-        if (std::none_of(m_texts.cbegin(), m_texts.cend(),
-                         [&](const QString& known) { return SameText(known, text); }))
-            m_texts << text;
+        if (std::none_of(m_files.cbegin(), m_files.cend(),
+                         [&](const TMissingFile& known) { return SameText(known.Path, text); }))
+            m_files << TMissingFile{text, record->detail};
     }
     record->handled = m_handled;
     return S_OK;
@@ -20,7 +20,14 @@ HRESULT TMissingFileListener::OnEvent(IEventHandle*, EventRecord* record) {
 
 QStringList TMissingFileListener::Texts() const {
     const std::lock_guard<std::mutex> hold(m_lock);
-    return m_texts;
+    QStringList texts;
+    for (const TMissingFile& file : m_files) texts << file.Path;
+    return texts;
+}
+
+QList<TMissingFile> TMissingFileListener::Files() const {
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_files;
 }
 
 bool TMissingFileListener::Answers(REFIID iid) const {

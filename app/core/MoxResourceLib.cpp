@@ -40,11 +40,14 @@ TAVFileResourceMgr::TAVFileResourceMgr(IMoxResourceMgr* manager)
 
 TAVFileResourceMgr::~TAVFileResourceMgr() = default;
 
-std::unique_ptr<TAVFileResource> TAVFileResourceMgr::OpenFile(const QString& path) {
-    if (!m_files) return {};
+std::unique_ptr<TAVFileResource> TAVFileResourceMgr::OpenFile(const QString& path,
+                                                              HRESULT* refusal) {
+    HRESULT made = E_FAIL;
     ComPtr<IAVFileResource> resource;
-    const std::u16string wide = TextToWide(path);
-    if (FAILED(m_files->CreateFromFile(wide.c_str(), resource.Put())) || !resource) return {};
+    if (m_files) made = m_files->CreateFromFile(TextToWide(path).c_str(), resource.Put());
+    if (SUCCEEDED(made) && !resource) made = E_FAIL;
+    if (refusal) *refusal = made;
+    if (FAILED(made)) return {};
     return std::make_unique<TAVFileResource>(resource.Get());
 }
 

@@ -334,18 +334,16 @@ QString OneLine(QString text) {
     return text;
 }
 
-// A section or key name as the reader sees it in the file: on one line, without surrounding
-// blanks.
-QString Name(const QString& text) {
+}  // namespace
+
+QString StoredName(const QString& text) {
     return OneLine(text).trimmed();
 }
-
-}  // namespace
 
 std::optional<QString> ReadValue(const QString& file, const QString& section, const QString& key) {
     std::lock_guard guard(Lock());
     auto document = Current(file);
-    const Document::Entry* entry = document->Find(Name(section), Name(key));
+    const Document::Entry* entry = document->Find(StoredName(section), StoredName(key));
     if (!entry) return std::nullopt;
     return entry->value;
 }
@@ -360,7 +358,7 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
     std::lock_guard guard(Lock());
     auto document = Current(file);
     QList<std::pair<QString, QString>> values;
-    const Document::Section* found = document->Find(Name(section));
+    const Document::Section* found = document->Find(StoredName(section));
     if (!found) return values;
     for (const Document::Entry& entry : found->entries) {
         const Document::Entry* first = document->Find(found->name, entry.key);
@@ -370,8 +368,8 @@ QList<std::pair<QString, QString>> SectionValues(const QString& file, const QStr
 }
 
 QString NameFault(const QString& section, const QString& key) {
-    const QString sectionName = Name(section);
-    const QString keyName = Name(key);
+    const QString sectionName = StoredName(section);
+    const QString keyName = StoredName(key);
     const auto quoted = [](const QString& text) { return u'"' + text + u'"'; };
     if (sectionName.isEmpty()) return QStringLiteral("the section is empty");
     if (sectionName.contains(u']'))
@@ -393,20 +391,21 @@ bool WriteValue(const QString& file, const QString& section, const QString& key,
         errno = EINVAL;
         return false;
     }
-    const QString sectionName = Name(section);
-    const QString keyName = Name(key);
+    const QString sectionName = StoredName(section);
+    const QString keyName = StoredName(key);
     return Modify(file, [&](Document& document) {
         return document.Set(sectionName, keyName, OneLine(value));
     });
 }
 
 bool EraseSection(const QString& file, const QString& section) {
-    return Modify(file, [&](Document& document) { return document.Erase(Name(section)); });
+    return Modify(file, [&](Document& document) { return document.Erase(StoredName(section)); });
 }
 
 bool EraseValue(const QString& file, const QString& section, const QString& key) {
-    return Modify(file,
-                  [&](Document& document) { return document.EraseKey(Name(section), Name(key)); });
+    return Modify(file, [&](Document& document) {
+        return document.EraseKey(StoredName(section), StoredName(key));
+    });
 }
 
 bool ReplaceText(const QString& file, const QByteArray& bytes) {

@@ -418,12 +418,16 @@ void TExportJob::BuildDVD() {
     // A build that never reported its end failed before it started.
     const HRESULT reported = m_buildReported ? m_buildResult : (FAILED(result) ? result : E_FAIL);
     if (FAILED(reported) || result != S_OK) {
-        // The DVD folder's files take about as much room as the converted file, which stays
-        // under its own name so the DVD can be authored again without converting.
-        const qint64 needed = QFileInfo(mpeg).size();
-        KeepConvertedFile();
+        // The DVD folder's files take about as much room as the converted file. It stays under
+        // the output's name so the DVD can be authored again without converting, unless the
+        // disk is full: then it and dvdauthor's records go, and the records are not named.
+        const QString fullDisk = FullDiskFolder(m_settings.DiscFolder, QFileInfo(mpeg).size());
+        if (fullDisk.isEmpty())
+            KeepConvertedFile();
+        else
+            RemoveWhatTheBuildLeft();
         Fail(TExportEnd{TExportFailure::Build, FAILED(reported) ? reported : result, thrown,
-                        m_builder->BuildRecords(), FullDiskFolder(m_settings.DiscFolder, needed)});
+                        m_builder->BuildRecords(), fullDisk});
         return;
     }
     m_built = true;
@@ -444,6 +448,14 @@ HRESULT TExportJob::BuildFolder(const QString& mpeg, QString& thrown) {
         thrown = error.Message();
         return E_FAIL;
     }
+}
+
+// A DVD folder that did not fit its disk leaves nothing of the run there: the converted file
+// (under its temporary name: a file of the output's name that was there stays) and dvdauthor's
+// records would only take the room the next try needs, and the failure names the full disk.
+void TExportJob::RemoveWhatTheBuildLeft() {
+    m_partial.reset();
+    for (const QString& record : m_builder->BuildRecords()) QFile::remove(record);
 }
 
 // The converted file of a DVD whose folder was not built takes the output's name, so the DVD can

@@ -191,7 +191,7 @@ void TProjectCommands::Loaded(const QString& path) {
     if (WideFileExists(m_project->Path())) RememberProjectFile(path);
     m_window.BringWindowToFront();
     if (!m_project->MissingItems().isEmpty())
-        ShowErrorList(m_project->MissingItems(), QStringLiteral("INF_SourceLost"));
+        ShowErrorList(m_project->MissingItemTexts(), QStringLiteral("INF_SourceLost"));
     m_window.ShowPage(1);
 }
 

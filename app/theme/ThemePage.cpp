@@ -623,7 +623,7 @@ bool TfraTheme::LoadProject(const QString& path) {
         return false;
     }
     if (!project->MissingItems().isEmpty())
-        ShowErrorList(project->MissingItems(), QStringLiteral("INF_SourceLost"));
+        ShowErrorList(project->MissingItemTexts(), QStringLiteral("INF_SourceLost"));
     return true;
 }
 

@@ -3,7 +3,7 @@
 //
 //   mediary-tool add <list> <file>...   adds the files to the list and saves it
 //   mediary-tool list <list>            shows the entries (type, alias, sizes, duration, file)
-//                                       and the listed files that are missing
+//                                       and the listed files that cannot be opened, with why
 //   mediary-tool thumb <file> <out.png> writes the file's resource thumbnail
 //
 // <list> is the list file "AVFileResource.xml" or the folder that holds it; the settings file
@@ -193,7 +193,7 @@ int ListCommand(const std::string& listArgument) {
             SUCCEEDED(entry.As(IID_IAVFileResource, resource)))
             PrintEntry(index, resource);
     }
-    for (const std::string& path : missing.Paths()) std::printf("missing: %s\n", path.c_str());
+    for (const std::string& line : missing.Lines()) std::printf("unusable: %s\n", line.c_str());
     return 0;
 }
 

@@ -164,7 +164,7 @@ int InfoCommand(const fs::path& file) {
                 win::Utf16ToUtf8(name.View()).c_str());
     PrintStoryboard(hubrix.Get());
     PrintMusic(hubrix.Get());
-    for (const std::string& path : missing.Paths()) std::printf("missing: %s\n", path.c_str());
+    for (const std::string& line : missing.Lines()) std::printf("unusable: %s\n", line.c_str());
     return 0;
 }
 
@@ -261,29 +261,10 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-ComPtr<IKQTemplate> UsableTheme(const fs::path& folder, std::string& reason) {
-    std::string why;
-    ComPtr<IKQTemplate> theme = FindTemplate(folder, &why);
-    if (!theme) {
-        reason = toolsupport::ThemeRefusal(folder, why);
-        return {};
-    }
-    Bstr explained;
-    const HRESULT usable =
-        ExplainTemplateFolder(win::Utf8ToUtf16(folder.string()).c_str(), explained.Put());
-    if (FAILED(usable)) {
-        const std::string text = win::Utf16ToUtf8(explained.View());
-        reason = toolsupport::ThemeRefusal(folder,
-                                           text.empty() ? "the template library refuses it" : text);
-        return {};
-    }
-    return theme;
-}
-
 std::string ThemeDoesNotOpen(const fs::path& folder) {
     return "the theme " + folder.string() +
-           " does not open: its Template.xml names a missing file, holds what the editing "
-           "engine refuses, or has a group without placeholder or background clip";
+           " does not open: its Template.xml names a file the editing engine cannot open, holds "
+           "what the engine refuses, or has a group without placeholder or background clip";
 }
 
 int RunProjectCommand(const std::string& command, const Arguments& arguments,

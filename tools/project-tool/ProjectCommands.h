@@ -16,13 +16,11 @@ namespace projecttool {
 
 // Prints the reason to stderr; exit status 1.
 int Fail(const std::string& reason);
-// The theme of a folder when the template library lists it and finds it usable; otherwise null,
-// with the reason in `reason`.
-ComPtr<IKQTemplate> UsableTheme(const std::filesystem::path& folder, std::string& reason);
 // Why a usable theme still did not open: what only the editing engine finds.
 std::string ThemeDoesNotOpen(const std::filesystem::path& folder);
 using toolsupport::FindTemplate;
 using toolsupport::InitializeResources;
+using toolsupport::UsableTheme;
 
 // Runs `command` (new, info, add, remove, move, caption, music, volume, fit, change) with its
 // arguments; `templates` names the folder whose theme folders are registered first (empty: the

@@ -5,7 +5,8 @@
 //                                         storyboard and the clips of every track
 //   project-tool [--templates <root>] <command> ...
 //     new <template folder> <media>... -o <project.vxp>   a project of the theme and the media
-//     info <project.vxp>             its theme, storyboard, music pieces, length, missing files
+//     info <project.vxp>             its theme, storyboard, music pieces, length, the media files
+//                                    that cannot be opened
 //     add <project.vxp> <index> <media>...   remove <project.vxp> <index>...
 //     move <project.vxp> <to> <index>...     caption <project.vxp> <index>
 //     music <project.vxp> <file>|default     volume <project.vxp> <0-100>
@@ -53,8 +54,8 @@ int OpenCommand(const std::string& argument) {
     const HRESULT opened = hubrix->OpenTemplate(theme.Get());
     hubrix->RemoveListener(&missing);
     if (FAILED(opened)) {
-        for (const std::string& path : missing.Paths())
-            std::fprintf(stderr, "project-tool: missing: %s\n", path.c_str());
+        for (const std::string& line : missing.Lines())
+            std::fprintf(stderr, "project-tool: unusable: %s\n", line.c_str());
         return Fail(projecttool::ThemeDoesNotOpen(folder));
     }
     projecttool::PrintStoryboard(hubrix.Get());

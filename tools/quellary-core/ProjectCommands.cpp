@@ -5,8 +5,9 @@
 //       the recent projects, and loaded again into a fresh project to compare; exit 0 only when
 //       the reopened storyboard is the same. A photo the project refuses is named with its cause
 //       and fails the command before anything is saved.
-//   open FILE.vxp    loads a project: its items, its missing media, whether it is modified, the
-//                    project-changed messages its owner received, its theme; or says why the
+//   open FILE.vxp    loads a project: its items, its media that cannot be opened ("unusable PATH:
+//                    CAUSE"), whether it is modified, the project-changed messages its owner
+//                    received, its theme; or says why the
 //                    project cannot be opened, in the words the program's window uses
 //   saved            the saved projects of the projects folder, newest first
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <cstdio>
 
 #include "CoreCommand.h"
+#include "TemplateFolder.h"
 #include "ToolSupport.h"
 #include "core/App.h"
 #include "core/KQProj.h"
@@ -117,6 +119,16 @@ QString ThemeRefusalLine(const QString& folder, HRESULT refusal) {
         QFile::encodeName(folder).toStdString(), why ? why : "the template library refuses it"));
 }
 
+// The tools' line for a listed theme whose folder the template library finds unusable (a file
+// its timeline names is missing ...); empty when it is usable.
+QString UnusableThemeLine(const QString& given, TKQTemplateResource& theme) {
+    const std::string fault =
+        toolsupport::TemplateFolderFault(QFile::encodeName(theme.GetFolder()).toStdString());
+    if (fault.empty()) return {};
+    return QString::fromStdString(
+        toolsupport::ThemeRefusal(QFile::encodeName(given).toStdString(), fault));
+}
+
 struct ProjectArguments {
     QString theme;
     QStringList photos;
@@ -150,6 +162,8 @@ int ProjectCommand(const QStringList& args) {
     const auto theme = FindTheme(*templates, parsed.theme, refusal);
     if (!theme && FAILED(refusal)) return Fail(ThemeRefusalLine(parsed.theme, refusal));
     if (!theme) return Fail(parsed.theme + ": no such theme");
+    if (const QString unusable = UnusableThemeLine(parsed.theme, *theme); !unusable.isEmpty())
+        return Fail(unusable);
 
     TKQProj project;
     if (!project.OpenTemplate(theme.get())) return Fail(parsed.theme + ": the theme does not open");
@@ -209,7 +223,7 @@ int OpenCommand(const QStringList& args) {
     project.SetOwnerWindow(owner.Window());
     if (!project.LoadFromFile(path)) return Fail(project.LoadRefusal());
     Print(ItemLines(project));
-    for (const QString& missing : project.MissingItems()) Out() << "missing " << missing << '\n';
+    for (const QString& text : project.MissingItemTexts()) Out() << "unusable " << text << '\n';
     Out() << "modified=" << (project.IsModified() ? 1 : 0) << '\n';
     Out() << "posts=" << owner.Received() << '\n';
     Out() << "template=" << project.GetTemplateName() << '\n';

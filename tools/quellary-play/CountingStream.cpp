@@ -23,6 +23,7 @@ void CountingStream::Arm(double position, bool timed) {
     m_armedAt = Steady::now();
     m_sampleTaken = false;
     m_frameShown = false;
+    m_ranOut = false;
 }
 
 void CountingStream::Disarm() {
@@ -91,7 +92,9 @@ INT CountingStream::Next() {
         }
         m_sampleTaken = false;
     }
-    return m_inner->Next();
+    const INT next = m_inner->Next();
+    if (!next) m_ranOut = true;
+    return next;
 }
 
 double CountingStream::Position() {

@@ -30,6 +30,9 @@ public:
     double FrameRate() const { return m_frameRate; }
     // Whether a frame was shown since the last Arm.
     bool FrameShown() const { return m_frameShown; }
+    // Whether the inner stream said, since the last Arm, that no frame follows: play ran to the
+    // end of what the stream holds (a photo's one frame, a clip's last).
+    bool RanOut() const { return m_ranOut; }
 
     HRESULT QueryInterface(REFIID iid, void** out) override;
     ULONG AddRef() override;
@@ -56,6 +59,7 @@ private:
     Steady::time_point m_armedAt{};
     bool m_sampleTaken = false;  // GetSample since the last step
     std::atomic<bool> m_frameShown{false};
+    std::atomic<bool> m_ranOut{false};
 };
 
 }  // namespace quellaryplay

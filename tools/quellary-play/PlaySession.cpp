@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "CountingStream.h"
+#include "MediaRefusal.h"
 #include "PlaySurroundings.h"
+#include "ToolSupport.h"
 #include "WatchingHost.h"
 #include "core/KQResource.h"
 #include "core/MoxResourceLib.h"
@@ -41,12 +43,20 @@ struct Streams {
     ComPtr<IMediaStream> audio;
 };
 
+// The file's streams; false with the cause in the shared words when the media-file library
+// cannot open it, or the player's own words when it opens but gives no stream.
 bool OpenFileStreams(const fs::path& file, Streams& streams, std::string& error) {
     TAVFileResourceMgr* files = ResourceLib ? ResourceLib->AVFileMgr() : nullptr;
+    HRESULT refusal = E_FAIL;
     std::unique_ptr<TAVFileResource> resource =
-        files ? files->OpenFile(QString::fromStdString(fs::absolute(file).string())) : nullptr;
-    if (!resource || !resource->Resource() ||
-        FAILED(resource->Resource()->CreateMediaStream(streams.video.Put(), streams.audio.Put())) ||
+        files ? files->OpenFile(QString::fromStdString(fs::absolute(file).string()), &refusal)
+              : nullptr;
+    if (!resource || !resource->Resource()) {
+        error = file.string() + ": " +
+                toolsupport::ReadCause(file, toolsupport::MediaRefusalText(refusal));
+        return false;
+    }
+    if (FAILED(resource->Resource()->CreateMediaStream(streams.video.Put(), streams.audio.Put())) ||
         (!streams.video && !streams.audio)) {
         error = file.string() + ": not a media file the player can open";
         return false;
@@ -228,7 +238,7 @@ bool RunPlay(const PlayOptions& options, PlayRecord& record, std::string& error)
             error = name + ": play did not end in time";
             return false;
         }
-        record.SetEnd(!capped);
+        record.SetEnd(!capped || (counting && counting->RanOut()));
     }
     return SaveShot(*player, options.shot, error);
 }

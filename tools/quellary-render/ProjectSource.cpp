@@ -56,20 +56,17 @@ ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
         reason = toolsupport::LoadRefusalLine(hubrix.Get(), file.string());
         return {};
     }
-    if (!missing.Paths().empty()) {
-        reason = file.string() + ": names a missing file, " + missing.Paths().front();
+    if (!missing.Lines().empty()) {
+        reason = file.string() + ": names a media file that cannot be opened, " +
+                 missing.Lines().front();
         return {};
     }
     return hubrix;
 }
 
 ComPtr<IHubrix> BuildThemeProject(const ThemeProject& project, std::string& reason) {
-    std::string why;
-    const ComPtr<IKQTemplate> theme = toolsupport::FindTemplate(fs::absolute(project.theme), &why);
-    if (!theme) {
-        reason = toolsupport::ThemeRefusal(project.theme, why);
-        return {};
-    }
+    const ComPtr<IKQTemplate> theme = toolsupport::UsableTheme(project.theme, reason);
+    if (!theme) return {};
     ComPtr<IHubrix> hubrix = NewService(reason);
     if (!hubrix) return {};
     if (FAILED(hubrix->OpenTemplate(theme.Get()))) {

@@ -4,7 +4,7 @@
 //   timeline-tool info <file>            shows every track with its clips, the attributes of the
 //                                        template vocabulary (docs/timeline-format.md), the
 //                                        length, how many clips were dropped and the media files
-//                                        that are missing
+//                                        that cannot be opened, with why
 //   timeline-tool roundtrip <in> <out>   reads <in> and writes it again as <out>
 //   timeline-tool render <file> [--size WxH] [--fps F] [--range A:B] -o out.y4m|out-%04d.png
 //                                        renders the video stream (1280x720 at 25 frames per
@@ -53,8 +53,13 @@ struct LoadedTimeline {
     ComPtr<IEditService> service;
     ComPtr<ITimeline> timeline;
     HRESULT result = E_FAIL;
-    std::vector<std::string> missing;
+    std::vector<std::string> unusable;  // "PATH: CAUSE" of each media file that did not open
 };
+
+// "unusable: PATH: CAUSE" for each media file of the timeline that did not open.
+void PrintUnusable(const LoadedTimeline& loaded) {
+    for (const std::string& line : loaded.unusable) std::printf("unusable: %s\n", line.c_str());
+}
 
 std::u16string Wide(const std::string& text) {
     return win::Utf8ToUtf16(text);
@@ -83,7 +88,7 @@ LoadedTimeline Load(const std::string& file) {
     loaded.service->AddListener(&missing);
     loaded.result = serialize->LoadFromFile(Wide(fs::absolute(file).string()).c_str());
     loaded.service->RemoveListener(&missing);
-    loaded.missing = missing.Paths();
+    loaded.unusable = missing.Lines();
     if (FAILED(loaded.result))
         std::fprintf(stderr, "timeline-tool: cannot read %s\n", file.c_str());
     return loaded;
@@ -162,7 +167,7 @@ int InfoCommand(const std::string& file) {
     loaded.timeline->GetLength(&length);
     std::printf("length: %lld ms\n", static_cast<long long>(length));
     std::printf("dropped clips: %d\n", ClipElementsIn(file) - clips);
-    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    PrintUnusable(loaded);
     return loaded.result == S_OK ? 0 : 2;
 }
 
@@ -175,14 +180,14 @@ int RoundtripCommand(const std::string& input, const std::string& output) {
         std::fprintf(stderr, "timeline-tool: cannot write %s\n", output.c_str());
         return 1;
     }
-    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    PrintUnusable(loaded);
     return loaded.result == S_OK ? 0 : 2;
 }
 
 int RenderCommand(const std::string& file, const std::vector<std::string>& options) {
     const LoadedTimeline loaded = Load(file);
     if (FAILED(loaded.result)) return 1;
-    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    PrintUnusable(loaded);
     return RenderTimeline(loaded.timeline.Get(), options);
 }
 
@@ -245,7 +250,7 @@ int MixCommand(const std::string& file, const std::string& output) {
         std::fprintf(stderr, "timeline-tool: cannot write %s\n", output.c_str());
         return 1;
     }
-    for (const std::string& path : loaded.missing) std::printf("missing: %s\n", path.c_str());
+    PrintUnusable(loaded);
     return loaded.result == S_OK ? 0 : 2;
 }
 

@@ -161,6 +161,9 @@ public:
     void SetStreamsAttached(bool value) { m_streamsAttached = value; }
     TBkAudioClip* BkAudio() const { return m_bkAudio.get(); }
     const QStringList& MissingItems() const { return m_missingItems; }
+    // Each of MissingItems as "PATH: CAUSE" in the person's language, the cause as an add names
+    // it (there is no such file, a folder, a picture too large ...).
+    QStringList MissingItemTexts() const;
     HWND OwnerWindow() const { return m_ownerWindow; }
     void SetOwnerWindow(HWND window) { m_ownerWindow = window; }
 
@@ -195,5 +198,6 @@ private:
     std::atomic<bool> m_modified{false};
     std::unique_ptr<TBkAudioClip> m_bkAudio;
     QStringList m_missingItems;
+    QList<TMissingFile> m_missingFiles;
     HWND m_ownerWindow = nullptr;
 };

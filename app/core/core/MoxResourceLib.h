@@ -61,8 +61,9 @@ public:
     explicit TAVFileResourceMgr(IMoxResourceMgr* manager);
     ~TAVFileResourceMgr() override;
     // The media-file resource for a file (not put into the list); none when the manager refuses,
-    // gives nothing or has no media-file interface.
-    std::unique_ptr<TAVFileResource> OpenFile(const QString& path);
+    // gives nothing or has no media-file interface, with the manager's reason in `refusal` (when
+    // given; E_FAIL when it names none).
+    std::unique_ptr<TAVFileResource> OpenFile(const QString& path, HRESULT* refusal = nullptr);
     // Why the media list could not be read (S_OK without a manager that tells).
     TMediaListFault ListFault() const;
 

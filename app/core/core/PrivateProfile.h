@@ -37,6 +37,10 @@ QStringList SectionKeys(const QString& file, const QString& section);
 // The section's keys with their values, in file order.
 QList<std::pair<QString, QString>> SectionValues(const QString& file, const QString& section);
 
+// A section or key name as the file holds it and every routine compares it: on one line, without
+// surrounding blanks.
+QString StoredName(const QString& text);
+
 // Why the file cannot keep a value under this section and key so that a read finds it again,
 // such as "the key \"k=1\" cannot hold \"=\"": a name that is empty once trimmed, a section
 // that holds "]", a key that holds "=" or begins with "[", ";" or "#". Empty when it can.

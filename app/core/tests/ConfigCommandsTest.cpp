@@ -27,6 +27,9 @@ TEST_F(ConfigCommandsTest, IniCommandsWriteAndReadTheProgramsSettings) {
     EXPECT_NE(testsupport::ReadFileBytes(ini).find("[System]\nDefLanguage=DEU\n"),
               std::string::npos);
     ASSERT_EQ(Run({"ini", "set", "Numbers", "Hex", "0x1F"}), 0) << errors;
+    // Names lose their surrounding blanks on both sides, in the file and in every read.
+    ASSERT_EQ(Run({"ini", "set", " Spaced ", " k ", "x"}), 0) << errors;
+    EXPECT_NE(testsupport::ReadFileBytes(ini).find("[Spaced]\nk=x\n"), std::string::npos);
     struct Case {
         std::vector<std::string> arguments;
         const char* expected;
@@ -38,6 +41,9 @@ TEST_F(ConfigCommandsTest, IniCommandsWriteAndReadTheProgramsSettings) {
         {{"ini", "int", "Numbers", "Missing", "0x10"}, "16\n"},
         {{"ini", "bool", "Numbers", "Hex", "0"}, "1\n"},
         {{"ini", "bool", "Numbers", "Missing", "0"}, "0\n"},
+        {{"ini", "get", " Spaced ", " k ", "fallback"}, "x\n"},
+        {{"ini", "get", "Spaced", " k", "fallback"}, "x\n"},
+        {{"ini", "get", "spaced", "K", "fallback"}, "x\n"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(c.arguments), 0) << errors;

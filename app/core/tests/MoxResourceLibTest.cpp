@@ -212,7 +212,8 @@ TEST_F(RealBindingTest, ARefusedThemeFolderGivesAResourceOverNothing) {
     EXPECT_TRUE(refused->GetName().isEmpty());
 }
 
-TEST_F(RealBindingTest, AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimelineAndMusicArrive) {
+TEST_F(RealBindingTest,
+       AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimelineAndTheFilesItNamesArrive) {
     const QString shipped = QString(QUELLARY_PROGRAM_FOLDER) + "/Templates/Simple/";
     const QString folder = Scratch("Listed");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -226,8 +227,11 @@ TEST_F(RealBindingTest, AThemeListedByItsDescriptionAloneIsNotValidUntilItsTimel
     EXPECT_FALSE(listed->IsValid());
     ASSERT_TRUE(QFile::copy(shipped + "Template.xml", folder + "/Template.xml"));
     EXPECT_TRUE(listed->Reload());
-    EXPECT_FALSE(listed->IsValid()) << "its timeline names music that is not there";
+    EXPECT_FALSE(listed->IsValid()) << "its timeline names files that are not there";
     ASSERT_TRUE(QFile::copy(shipped + "Music.mp3", folder + "/Music.mp3"));
+    EXPECT_TRUE(listed->Reload());
+    EXPECT_FALSE(listed->IsValid()) << "its timeline names a placeholder that is not there";
+    ASSERT_TRUE(QFile::copy(shipped + "Placeholder.jpg", folder + "/Placeholder.jpg"));
     EXPECT_TRUE(listed->Reload());
     EXPECT_TRUE(listed->IsValid());
 }

@@ -96,8 +96,9 @@ TEST_F(ProjectCommandsTest, AThemeProjectIsMadeSavedReopenedAndListed) {
 
     ASSERT_TRUE(fs::remove(second));
     ASSERT_EQ(Run({"open", project}, lines), 0);
-    EXPECT_EQ(Matching(lines, "missing "),
-              QStringList{"missing " + QString::fromStdString(second)});
+    EXPECT_EQ(
+        Matching(lines, "unusable "),
+        QStringList{"unusable " + QString::fromStdString(second) + ": there is no such file"});
     EXPECT_TRUE(lines.contains("modified=1"));
     EXPECT_TRUE(lines.contains("posts=1"));
     EXPECT_TRUE(lines.contains("template=Simple"));

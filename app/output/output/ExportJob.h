@@ -5,8 +5,9 @@
 // the file is uploaded to the video site (and deleted afterwards, whatever the end), or turned
 // into a DVD folder, written into an ISO image and burned. A DVD's MPEG file keeps its temporary
 // name while the folder is built from it and goes once the folder is built (with a file of the
-// output's name); only a failed build puts it in the output's place, so the DVD can be authored
-// again without converting. The folder
+// output's name); only a build that failed with room left on its disk puts it in the output's
+// place, so the DVD can be authored again without converting (on a full disk it goes, with
+// dvdauthor's records). The folder
 // and the image are made under temporary names too (TDVDBuilder, the disc library): a run killed
 // at any step leaves only temporaries named after its process, which the next run to the same
 // outputs removes (and, for a DVD, any run that starts with RemoveWhatKilledRunsLeft, below).
@@ -246,6 +247,7 @@ private:
     // it raised in `thrown`.
     HRESULT BuildFolder(const QString& mpeg, QString& thrown);
     void KeepConvertedFile();
+    void RemoveWhatTheBuildLeft();
     void WriteImage();
     void StartBurn();
     void BurnAgainWhenIdle();

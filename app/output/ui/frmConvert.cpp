@@ -378,8 +378,11 @@ void TfrmConvert::Failed(const TExportEnd& end) {
             if (!end.Text.isEmpty())
                 WriteLog(QStringLiteral(">>>>TfrmConvert -> Build: ") + end.Text, llError);
             WriteLog(QStringLiteral("The DVD folder could not be built: 0x") + code(), llError);
-            // dvdauthor's records stay beside the folder: the message names them.
-            QString text = LangText("INF_BuildDVDFailed") + FullDiskLine(end);
+            // dvdauthor's records stay beside the folder, and the converted video in the DVD
+            // folder, unless the disk was full: the message names what stays.
+            QString text = LangText(end.FullDisk.isEmpty() ? "INF_BuildDVDFailed"
+                                                           : "INF_BuildDVDFailedNoRoom") +
+                           FullDiskLine(end);
             if (!end.Records.isEmpty())
                 text += u'\n' + LangText("INF_BuildDVDRecords") + u'\n' + end.Records.join(u'\n');
             Fail(text, kFailure);

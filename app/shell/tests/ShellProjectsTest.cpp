@@ -352,7 +352,7 @@ TEST_F(ShellProjectsTest, AProjectWithMissingMediaListsThemAndIsModified) {
     QStringList listed;
     AnswerErrorList(listed);
     commands->LoadProj(path);
-    EXPECT_EQ(listed, QStringList{photo});
+    EXPECT_EQ(listed, QStringList{photo + ": " + Text("INF_AddRefusedMissing")});
     EXPECT_TRUE(AnsweredMessageBoxes().isEmpty());
     EXPECT_EQ(window.calls, QStringList({"BringWindowToFront", "ShowPage 1", "HideSnapshot"}));
     ASSERT_NE(commands->Project(), nullptr);

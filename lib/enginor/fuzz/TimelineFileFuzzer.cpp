@@ -46,7 +46,7 @@ void OpenResources() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     OpenResources();
-    const MissingFileReport ignore = [](const std::u16string&) {};
+    const MissingFileReport ignore = [](const std::u16string&, HRESULT) {};
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TimelineDescription read;
     if (FAILED(ReadTimelineBytes(bytes, kFile, ignore, read))) return 0;

@@ -19,11 +19,12 @@ HRESULT CEditServiceObj::NonDelegatingQueryInterface(REFIID iid, void** out) {
     return CUnknown::NonDelegatingQueryInterface(iid, out);
 }
 
-void CEditServiceObj::RaiseMissingFile(const std::u16string& path) {
+void CEditServiceObj::RaiseMissingFile(const std::u16string& path, HRESULT reason) {
     EngineLock hold(m_shared->lock);
     const CEventListenerList listeners = m_listeners;
     hold.unlock();
-    listeners.Raise(static_cast<IEventHandle*>(this), EVENT_MEDIA_FILE_MISSING, 0, path.c_str());
+    listeners.Raise(static_cast<IEventHandle*>(this), EVENT_MEDIA_FILE_MISSING, reason,
+                    path.c_str());
 }
 
 HRESULT CEditServiceObj::GetTimeline(ITimeline** timeline) {

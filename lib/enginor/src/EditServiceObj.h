@@ -19,9 +19,9 @@ public:
     const EngineSharedPtr& Shared() const { return m_shared; }
 
     // Tells the listeners, in order until one handles it, that a media file cannot be opened:
-    // EVENT_MEDIA_FILE_MISSING with the path. The list is copied under the lock and the
-    // listeners are called without it.
-    void RaiseMissingFile(const std::u16string& path);
+    // EVENT_MEDIA_FILE_MISSING with the path and, as its detail, the media-file manager's
+    // reason. The list is copied under the lock and the listeners are called without it.
+    void RaiseMissingFile(const std::u16string& path, HRESULT reason);
 
     // IEditService
     HRESULT GetTimeline(ITimeline** timeline) override;

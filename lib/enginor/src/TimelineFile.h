@@ -33,8 +33,8 @@ HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription&
 HRESULT TimelineFileText(const TimelineDescription& description, std::u16string& text);
 
 // What reading reports as it goes: a media file that cannot be made a resource (its resolved
-// full path), before its clip is dropped.
-using MissingFileReport = std::function<void(const std::u16string& path)>;
+// full path, and the media-file manager's reason), before its clip is dropped.
+using MissingFileReport = std::function<void(const std::u16string& path, HRESULT reason)>;
 
 // Reads the file into `description`. E_FAIL for a file that cannot be used at all (nothing is
 // given then); S_OK when every clip was rebuilt; S_FALSE when some were dropped.

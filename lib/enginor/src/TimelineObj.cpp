@@ -137,7 +137,10 @@ HRESULT CTimelineObj::LoadFromFile(LPCWSTR path) {
     return win::GuardedCall([&] {
         TimelineDescription description;
         const HRESULT read = ReadTimelineFile(
-            path, [&](const std::u16string& missing) { m_service.RaiseMissingFile(missing); },
+            path,
+            [&](const std::u16string& missing, HRESULT reason) {
+                m_service.RaiseMissingFile(missing, reason);
+            },
             description);
         if (FAILED(read)) return read;
         const HRESULT replaced = Replace(std::move(description));

@@ -114,8 +114,9 @@ private:
     bool MakeCaption(const CaptionSource& source, ComPtr<ICaptionResource>& caption) const;
     std::u16string ResolvePath(std::u16string text);
     // The media resource of the file at the resolved `path`, made on its first use in this read;
-    // null when the media-file manager cannot make one (tried again for every clip over it).
-    ComPtr<IAVFileResource> MediaFile(const std::u16string& path);
+    // null when the media-file manager cannot make one (tried again for every clip over it),
+    // with its reason in `refusal`.
+    ComPtr<IAVFileResource> MediaFile(const std::u16string& path, HRESULT& refusal);
     // Makes the media resources of every file the records name, on the add workers.
     void OpenMediaFiles(const Records& records);
 
@@ -297,12 +298,15 @@ std::u16string CTimelineReader::ResolvePath(std::u16string text) {
     return ResolveTimelineSource(std::move(text), *m_folder);
 }
 
-ComPtr<IAVFileResource> CTimelineReader::MediaFile(const std::u16string& path) {
+ComPtr<IAVFileResource> CTimelineReader::MediaFile(const std::u16string& path, HRESULT& refusal) {
     if (const auto found = m_opened.find(path); found != m_opened.end()) return found->second;
     if (!m_mediaFiles) m_mediaFiles = MediaFiles();
     ComPtr<IAVFileResource> media;
-    if (!m_mediaFiles || FAILED(m_mediaFiles->CreateFromFile(path.c_str(), media.Put())) || !media)
+    refusal = m_mediaFiles ? m_mediaFiles->CreateFromFile(path.c_str(), media.Put()) : E_FAIL;
+    if (FAILED(refusal) || !media) {
+        if (SUCCEEDED(refusal)) refusal = E_FAIL;
         return {};
+    }
     m_opened.emplace(path, media);
     return media;
 }
@@ -340,11 +344,12 @@ bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
         return false;
     }
     const std::u16string path = ResolvePath(record.source);
-    const ComPtr<IAVFileResource> media = MediaFile(path);
+    HRESULT refusal = S_OK;
+    const ComPtr<IAVFileResource> media = MediaFile(path, refusal);
     INT type = -1;
     if (!media) {
-        TRACE_LINE(u"%s cannot be opened; its clip is dropped", path.c_str());
-        m_reportMissing(path);
+        TRACE_LINE(u"%s cannot be opened (%08X); its clip is dropped", path.c_str(), refusal);
+        m_reportMissing(path, refusal);
         return false;
     }
     if (FAILED(media->GetType(&type)) || !MediaSuits(s.kind, type)) {

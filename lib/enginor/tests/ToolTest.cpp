@@ -52,7 +52,7 @@ TEST_F(EditEngineTest, TheToolShowsTracksDroppedClipsAndMissingFilesAndRewritesF
          {std::string("attribute MetaData: 1"), std::string("track 7 (type 2): 1 clips"),
           std::string("  sound    at 500 ms, source 0-2000 ms, GroupIndex 4"),
           std::string("length: 2500 ms"), std::string("dropped clips: 1"),
-          "missing: " + (m_scratch / "gone.wav").string()})
+          "unusable: " + (m_scratch / "gone.wav").string() + ": there is no such file"})
         EXPECT_NE(shown.find(line + "\n"), std::string::npos) << line << "\n" << shown;
 
     EXPECT_EQ(RunProgram(tool,

@@ -2,9 +2,13 @@
 #include "HubrixFixture.h"
 #include "Layout.h"
 #include "MediaryFixtures.h"
+#include "base/com/Bstr.h"
+#include "patternum/Patternum.h"
 
 namespace hubrixtest {
 namespace {
+
+using testsupport::WidePath;
 
 struct ExpectedGroup {
     INT groupIndex;
@@ -237,9 +241,12 @@ TEST_F(HubrixTest, FailedOpenKeepsTheOpenProject) {
         m_hubrix->RemoveListener(&listener);
         EXPECT_EQ(Snapshot(m_hubrix.Get()), before);
         if (broken.removedFile.empty()) continue;
-        ASSERT_EQ(listener.codes.size(), 1u);
-        EXPECT_EQ(listener.codes[0], EVENT_MEDIA_FILE_MISSING);
-        EXPECT_NE(listener.texts[0].find(u"Placeholder.png"), std::u16string::npos);
+        // The template library refuses the folder, naming the file, before the timeline loads.
+        EXPECT_TRUE(listener.codes.empty());
+        Bstr file;
+        EXPECT_EQ(FindTemplateFault(WidePath(ThemeFolder(name)).c_str(), file.Put()),
+                  PATTERNUM_E_NO_SOURCE_FILE);
+        EXPECT_EQ(file.Text(), WidePath(ThemeFolder(name) / broken.removedFile));
     }
     // The open project still lays out.
     EXPECT_EQ(m_hubrix->Relayout(), S_OK);

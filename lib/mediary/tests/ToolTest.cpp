@@ -55,9 +55,9 @@ TEST_F(ToolTest, AddsFilesAndListsThemWithTheMissingOnes) {
     fs::remove(m_scratch / "dog.png");
     ASSERT_EQ(RunTool({"list", m_resource.string()}, out), 0);
     const std::string text = testsupport::ReadFileBytes(out);
-    for (const std::string& expected :
-         std::vector<std::string>{"picture  beach", "2000x1500", "160x120", "audio    song",
-                                  "1.000 s", "missing: " + (m_scratch / "dog.png").string()})
+    for (const std::string& expected : std::vector<std::string>{
+             "picture  beach", "2000x1500", "160x120", "audio    song", "1.000 s",
+             "unusable: " + (m_scratch / "dog.png").string() + ": there is no such file\n"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("picture  dog"), std::string::npos) << text;
 }

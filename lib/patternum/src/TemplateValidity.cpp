@@ -31,23 +31,32 @@ bool DeclaresMetaData(CXmlHandle& timeline) {
     return declared;
 }
 
-// The first file the timeline's music tracks name that cannot be read, as the editing engine
-// finds it; empty when there is none. The project service cannot open a theme without it.
-std::u16string MissingMusic(CXmlHandle& timeline, const std::u16string& folder) {
+// A file the timeline's clips name that cannot be read, and whether a clip of the music tracks
+// (6 and 7) names it.
+struct MissingSource {
+    std::u16string path;
+    bool music = false;
+};
+
+// The first file, in the file's order, that a clip of the timeline names and that cannot be read
+// where the editing engine looks for it; an empty path when there is none. The project service
+// cannot open a theme without any of them: the engine drops the clip, and the theme's groups
+// lose their placeholder, background or music.
+MissingSource FindMissingSource(CXmlHandle& timeline, const std::u16string& folder) {
     timeline.ResetLevel();
     while (timeline.FindNextElement(u"Track")) {
         const std::u16string index = timeline.GetAttribute(u"Index");
-        if ((index != u"6" && index != u"7") || !timeline.EnterElement()) continue;
-        std::u16string missing;
-        while (missing.empty() && timeline.FindNextElement(u"Clip")) {
+        if (!timeline.EnterElement()) continue;
+        MissingSource missing{{}, index == u"6" || index == u"7"};
+        while (missing.path.empty() && timeline.FindNextElement(u"Clip")) {
             if (!timeline.EnterElement()) continue;
             const std::u16string source = timeline.GetElementDataByName(u"Source");
             const std::u16string path = ResolveTimelineSource(source, folder);
-            if (!source.empty() && !IsReadableFile(path)) missing = path;
+            if (!source.empty() && !IsReadableFile(path)) missing.path = path;
             timeline.LeaveElement();
         }
         timeline.LeaveElement();
-        if (!missing.empty()) return missing;
+        if (!missing.path.empty()) return missing;
     }
     return {};
 }
@@ -94,8 +103,8 @@ HRESULT CheckTemplateFiles(const std::u16string& folder, std::u16string* missing
             FAILED(metaData))
             return metaData;
     }
-    const std::u16string music = MissingMusic(timeline, folder);
-    if (music.empty()) return S_OK;
-    if (missing) *missing = music;
-    return PATTERNUM_E_NO_MUSIC;
+    const MissingSource source = FindMissingSource(timeline, folder);
+    if (source.path.empty()) return S_OK;
+    if (missing) *missing = source.path;
+    return source.music ? PATTERNUM_E_NO_MUSIC : PATTERNUM_E_NO_SOURCE_FILE;
 }

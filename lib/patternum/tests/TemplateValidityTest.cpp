@@ -3,6 +3,8 @@
 // GUID go by.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "KQTemplateResObj.h"
 #include "TemplateFolders.h"
 #include "base/com/Bstr.h"
@@ -27,6 +29,18 @@ std::string MusicTimeline(const std::string& source) {
            source + "</Source></Clip></Track></TimeLineProgram>";
 }
 
+// A timeline whose background track names the picture `background` and whose first picture
+// track names `placeholder`, as a theme's groups do.
+std::string PictureTimeline(const std::string& background, const std::string& placeholder) {
+    const auto clip = [](const char* track, const char* type, const std::string& source) {
+        return std::string("<Track Index=\"") + track + "\" Type=\"" + type +
+               "\"><Clip Kind=\"7\" Position=\"0\" TrimIn=\"0\" TrimOut=\"4000\"><Source>" +
+               source + "</Source></Clip></Track>";
+    };
+    return "<TimeLineProgram Version=\"1\">" + clip("0", "0", background) +
+           clip("1", "1", placeholder) + "</TimeLineProgram>";
+}
+
 // A frame metadata file with `frames` frames of one shown slot, written by the library itself.
 void WriteMetaData(const std::filesystem::path& path, int frames) {
     FlgDoc* doc = FLGCreate();
@@ -40,7 +54,7 @@ struct FolderCase {
     const char* timeline;  // null: no Template.xml
     int metaDataFrames;    // -1: no VideoData.flg, -2: an empty one
     HRESULT expected;
-    const char* music = nullptr;  // a file the case writes into the folder
+    const char* files = nullptr;  // the files the case writes into the folder (a folder: "/")
 };
 
 }  // namespace
@@ -54,6 +68,7 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
     const std::string music = MusicTimeline("Music.mp3");
     const std::string markedMusic = MusicTimeline("|?Music.mp3");
     const std::string absentMusic = MusicTimeline((scratch / "absent" / "Music.mp3").string());
+    const std::string pictures = PictureTimeline("Background.jpg", "|?Placeholder.jpg");
     const FolderCase cases[] = {
         {"a timeline", kTimeline, -1, S_OK},
         {"a timeline with its frame metadata", kMetaDataTimeline.c_str(), 3, S_OK},
@@ -72,16 +87,27 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
         {"its music by the folder marker missing", markedMusic.c_str(), -1, PATTERNUM_E_NO_MUSIC},
         {"its music a folder", music.c_str(), -1, PATTERNUM_E_NO_MUSIC, "Music.mp3/"},
         {"music elsewhere missing", absentMusic.c_str(), -1, PATTERNUM_E_NO_MUSIC},
+        {"its background and placeholder", pictures.c_str(), -1, S_OK,
+         "Background.jpg Placeholder.jpg"},
+        {"its background missing", pictures.c_str(), -1, PATTERNUM_E_NO_SOURCE_FILE,
+         "Placeholder.jpg"},
+        {"its placeholder missing", pictures.c_str(), -1, PATTERNUM_E_NO_SOURCE_FILE,
+         "Background.jpg"},
+        {"its placeholder a folder", pictures.c_str(), -1, PATTERNUM_E_NO_SOURCE_FILE,
+         "Background.jpg Placeholder.jpg/"},
     };
     int serial = 0;
     for (const FolderCase& c : cases) {
         SCOPED_TRACE(c.label);
         const auto folder = MakeTemplateFolder(scratch / std::to_string(++serial), {}, false);
         if (c.timeline) WriteFileBytes(folder / "Template.xml", c.timeline);
-        if (c.music && std::string(c.music).ends_with("/"))
-            std::filesystem::create_directories(folder / c.music);
-        else if (c.music)
-            WriteFileBytes(folder / c.music, "music");
+        std::istringstream files(c.files ? c.files : "");
+        for (std::string file; files >> file;) {
+            if (file.ends_with("/"))
+                std::filesystem::create_directories(folder / file);
+            else
+                WriteFileBytes(folder / file, "bytes");
+        }
         if (c.metaDataFrames == -2) WriteFileBytes(folder / "VideoData.flg", "");
         if (c.metaDataFrames >= 0) WriteMetaData(folder / "VideoData.flg", c.metaDataFrames);
 
@@ -100,7 +126,8 @@ TEST(TemplateValidity, OneRuleJudgesEveryFolder) {
         EXPECT_EQ(reason.View().empty(), c.expected == S_OK);
         Bstr file;
         EXPECT_EQ(FindTemplateFault(WidePath(folder).c_str(), file.Put()), c.expected);
-        EXPECT_EQ(file.View().empty(), c.expected != PATTERNUM_E_NO_MUSIC);
+        EXPECT_EQ(file.View().empty(),
+                  c.expected != PATTERNUM_E_NO_MUSIC && c.expected != PATTERNUM_E_NO_SOURCE_FILE);
     }
     EXPECT_EQ(CheckTemplateFolder(nullptr), E_POINTER);
     Bstr reason;
@@ -114,6 +141,7 @@ TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
     ScratchFolder scratch;
     const auto root = scratch / "Templates";
     const std::string music = MusicTimeline("|?Music.mp3");
+    const std::string background = PictureTimeline("|?Background.jpg", "|?Placeholder.jpg");
     const struct {
         const char* name;
         const char* timeline;
@@ -138,6 +166,10 @@ TEST(TemplateValidity, TheToolListsEveryUnusableThemeWithItsReason) {
          "INVALID  " + (root / "NoMusic").string() +
              ": the music file its timeline names is missing: " +
              (root / "NoMusic" / "Music.mp3").string() + "\n"},
+        {"NoBackground", background.c_str(), -1,
+         "INVALID  " + (root / "NoBackground").string() +
+             ": a file its timeline names is missing: " +
+             (root / "NoBackground" / "Background.jpg").string() + "\n"},
     };
     for (const auto& c : cases) {
         TemplateDescription description;

@@ -577,7 +577,9 @@ bool CMediaPlayer::ShowCurrent(double seconds, bool report) {
     m_position = seconds;
     ++m_shown;
     if (report && ReportDue(seconds)) Report(PLAYER_REPORT_POSITION, seconds);
-    m_video->Next();
+    // A stream without a further frame has ended, also one whose position stays where it is
+    // (a still picture's one frame).
+    if (!m_video->Next()) m_videoEnded = true;
     return true;
 }
 

@@ -140,7 +140,8 @@ private:
     double FrameTime();
     // Puts the video stream on the frame shown at `seconds`; false when it cannot get there.
     bool PositionVideo(double seconds);
-    // Shows the stream's current frame (time `seconds`) in every view and steps the stream on.
+    // Shows the stream's current frame (time `seconds`) in every view and steps the stream on;
+    // the video has ended when the stream has no further frame.
     bool ShowCurrent(double seconds, bool report);
     bool ReportDue(double seconds);
     void Report(intptr_t what, double seconds);

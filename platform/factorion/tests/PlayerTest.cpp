@@ -281,6 +281,31 @@ private:
     bool m_waiting = false;
 };
 
+// A still picture's stream, as the media-file library hands one out: one frame at 25 a second,
+// 0.05 s long, that every read gives; Next answers that no frame follows and moves nothing.
+class StillStream final : public IMediaStream, public CBaseObject {
+public:
+    StillStream() : m_inner(NumberedFrames(64, 36, 1, 25.0)) {
+        m_inner->Description().StreamLength = 0.05;
+    }
+
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        return AnswerQueryInterface(iid, out,
+                                    {{IID_IMediaStream, static_cast<IMediaStream*>(this)}});
+    }
+    ULONG AddRef() override { return AddRefObject(); }
+    ULONG Release() override { return ReleaseObject(); }
+    HRESULT GetStreamInfo(IStreamInfo** info) override { return m_inner->GetStreamInfo(info); }
+    HRESULT SetFormat(INT) override { return E_NOTIMPL; }
+    double Seek(double, INT) override { return 0.0; }
+    MediaSample* GetSample() override { return m_inner->GetSample(); }
+    INT Next() override { return 0; }
+    double Position() override { return 0.0; }
+
+private:
+    ComPtr<CTestStream> m_inner;
+};
+
 ComPtr<IMediaPlayer> MakePlayer() {
     ComPtr<IMediaPlayer> player;
     EXPECT_EQ(JQCreateInstance(&CLSID_MediaPlayer, nullptr, 0, &IID_IMediaPlayer, player.PutVoid()),
@@ -446,6 +471,27 @@ TEST_F(PlayerTest, EndStopsOnceKeepsTheLastFrameAndReplaysFromTheRangeStart) {
     playToTheEnd(0.0);  // from the start again, never on its own
     ASSERT_EQ(m_player->Seek(0.2, 1), S_OK);
     playToTheEnd(0.2);  // a seek in between: from there
+}
+
+// A still picture shows its one frame once and ends, in a range shorter than its frame, in its
+// whole length and in a longer one: it never waits for a position that does not move.
+TEST_F(PlayerTest, AStillPictureShowsItsOneFrameOnceAndEndsInAnyRange) {
+    for (const double stop : {0.02, 0.05, 1.0}) {
+        SCOPED_TRACE(stop);
+        ComPtr<StillStream> still(new StillStream);
+        Open(still.Get(), nullptr);
+        ASSERT_EQ(m_player->SetRange(0.0, stop), S_OK);
+        const int before = m_host.Invalidated();
+        m_reports.Take();
+        ASSERT_EQ(m_player->Play(), S_OK);
+        ASSERT_TRUE(m_reports.WaitForEnd());
+        EXPECT_EQ(m_reports.Positions(), std::vector<double>{0.0});
+        EXPECT_EQ(m_reports.Ends(), 1);
+        EXPECT_EQ(m_host.Invalidated() - before, 1) << "the frame is shown once";
+        EXPECT_EQ(Shown(), 0);
+        EXPECT_EQ(State(), PLAYER_STATE_STOPPED);
+        ASSERT_EQ(m_views->RemoveView(1), S_OK);  // the next case counts its own view alone
+    }
 }
 
 TEST_F(PlayerTest, RangeBoundsSeeksAndPlay) {

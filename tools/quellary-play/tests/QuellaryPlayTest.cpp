@@ -165,6 +165,33 @@ TEST_F(QuellaryPlay, PlaysAShortClipToItsEnd) {
         << run.log.back();
 }
 
+// A photo is one frame: however many frames or seconds are asked for, play shows it once and
+// ends there, at the end of what was given.
+TEST_F(QuellaryPlay, PlaysAPhotosOneFrameWhateverLengthIsAskedFor) {
+    const fs::path photo = Picture("red.png", Qt::red);
+    const std::vector<std::string> lengths[] = {
+        {"--frames", "1"}, {"--frames", "2"}, {"--frames", "10"}, {"--seconds", "2"}, {}};
+    for (const std::vector<std::string>& length : lengths) {
+        std::vector<std::string> words{"--audio", "null", "--shot", ShotPath()};
+        words.insert(words.end(), length.begin(), length.end());
+        words.push_back(photo.string());
+        SCOPED_TRACE(length.empty() ? "whole" : length[0] + " " + length[1]);
+        const ToolRun run = Play(words);
+        ASSERT_EQ(run.status, 0) << (run.errors.empty() ? "" : run.errors.front());
+        std::smatch summary;
+        ASSERT_TRUE(std::regex_match(Summary(run), summary, kSummary)) << Summary(run);
+        EXPECT_EQ(summary[1], "1");
+        EXPECT_EQ(summary[2], "0");
+        EXPECT_EQ(summary[3], "1");
+        EXPECT_EQ(Starting(run, "frame").size(), 1u);
+        EXPECT_EQ(Starting(run, "end").size(), 1u);
+        // Red, as the player's YUV frame gives it back.
+        const QColor shown(Shot().pixel(Shot().width() / 2, Shot().height() / 2));
+        EXPECT_GT(shown.red(), 240);
+        EXPECT_LT(shown.green() + shown.blue(), 16);
+    }
+}
+
 TEST_F(QuellaryPlay, PlaysATransitionTickByTickAndSeeksIntoIt) {
     const fs::path red = Picture("red.png", Qt::red);
     const fs::path blue = Picture("blue.png", Qt::blue);
@@ -200,7 +227,9 @@ TEST_F(QuellaryPlay, SaysInOneLineWhatCannotPlay) {
         std::string line;
     } cases[] = {
         {{text.string()},
-         "quellary-play: " + text.string() + ": not a media file the player can open"},
+         "quellary-play: " + text.string() +
+             ": it is of a kind that is not read: no picture, video or sound, or one without a "
+             "length to seek in"},
         {{"--transition", "99999", red.string(), red.string()},
          "quellary-play: --transition 99999: no transition has this ID (see morphis-tool list)"},
         {{"--transition", "-1", red.string(), text.string()},

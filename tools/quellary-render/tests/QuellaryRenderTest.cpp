@@ -444,8 +444,10 @@ TEST_F(QuellaryRender, FailuresGiveOneLineNamingTheFileAndLeaveNoFile) {
     }
 }
 
-// The DVD steps on a full disk: each failure names the full disk and its folder.
-TEST_F(QuellaryRender, DiscStepsOnAFullDiskNameTheDisk) {
+// The DVD steps on a full disk: each failure names the full disk and its folder, and nothing of
+// the run stays to take room: not the DVD's MPEG file (which a build that failed for another
+// cause keeps), not dvdauthor's records, not the image's temporary.
+TEST_F(QuellaryRender, DiscStepsOnAFullDiskNameTheDiskAndLeaveNothing) {
     if (!testsupport::CanMakeFullDisk()) GTEST_SKIP() << "this system makes no full disk";
     const fs::path full = m_scratch / "full";
     fs::create_directory(full);
@@ -454,27 +456,34 @@ TEST_F(QuellaryRender, DiscStepsOnAFullDiskNameTheDisk) {
     testsupport::WriteFileBytes(m_in / "data" / "movie.bin", std::string(256 * 1024, 'd'));
     const fs::path folder = full / "D";
     const fs::path image = full / "x.iso";
+    const fs::path mpeg = m_out / "dvd.mpg";
     struct Case {
         std::vector<std::string> arguments;
         std::string line;
     } const cases[] = {
-        {With(ThemeArguments("Simple"),
-              {"--profile", "dvd-ntsc", "--range", "0:1", "-o", (m_out / "dvd.mpg").string(),
-               "--dvd-folder", folder.string()}),
+        {With(ThemeArguments("Simple"), {"--profile", "dvd-ntsc", "--range", "0:1", "-o",
+                                         mpeg.string(), "--dvd-folder", folder.string()}),
          folder.string() + ": the DVD folder cannot be built (the disk holding " + folder.string() +
-             " is full)"},
+             " is full)\n"},
         {{"--dvd-folder", (m_in / "data").string(), "--iso", image.string()},
          image.string() + ": the image cannot be written (the disk holding " + full.string() +
-             " is full)"},
+             " is full)\n"},
     };
+    // What the full disk holds once the tool ended, seen inside its mount.
+    const std::string script =
+        "left=$1; shift; \"$@\"; status=$?; ls -A \"$0\" > \"$left\"; exit $status";
+    const fs::path left = m_scratch / "left.txt";
     for (const Case& test : cases) {
-        const testsupport::Command run =
-            testsupport::OnFullDisk(full, {QUELLARY_RENDER, test.arguments});
+        const testsupport::Command run = testsupport::OnFullDisk(
+            full, {"/bin/sh", With({"-c", script, full.string(), left.string(), QUELLARY_RENDER},
+                                   test.arguments)});
         const pid_t child = testsupport::StartProgram(
             run.program, run.arguments, m_scratch / "stdout.txt", m_scratch / "stderr.txt");
         EXPECT_EQ(testsupport::WaitForProgram(child), 1) << test.line;
         const std::string errors = ReadFileBytes(m_scratch / "stderr.txt");
         EXPECT_NE(errors.find("quellary-render: " + test.line), std::string::npos) << errors;
+        EXPECT_EQ(ReadFileBytes(left), ".filler\n") << test.line;
+        EXPECT_FALSE(fs::exists(mpeg)) << test.line;
     }
 }
 

@@ -214,7 +214,7 @@ std::vector<Example> Libraries() {
            {"AVFileResource.xml"}}}},
         {"MediaryList",
          {"mediary-tool list <list> the entries (type, alias, sizes, duration, file) and",
-          "the listed files that are missing"},
+          "the listed files that cannot be opened, with why"},
          {"mediary-tool add AVFileResource.xml {photo} {clip}"},
          {{"mediary-tool list {scratch}", 0, "wide\\.jpg\n"}}},
         {"MediaryThumb",

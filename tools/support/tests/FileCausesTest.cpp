@@ -1,14 +1,16 @@
 // The tools name the same cause for the same case, in the same words, and so do the window's texts
-// (quellary-core speaks in them): a photo, music or project file that is missing, a folder, a pipe,
-// a device, a link to nothing or a link in a circle, or that may not be read; a photo that is no
-// picture, too large, of a kind that is not read, no media at all, a sound without a picture, or
-// whose scaled copy cannot be written; a project file that is no project, cut short, damaged, holds
-// a caption too long to show, or whose theme is not installed or lost its music; a file to write
-// (an output, a media list, the settings file, a player's picture or log) in a read-only folder,
-// through a link to nothing or through a link into a read-only folder; a copy of an installed
-// theme. Every tool that takes the file is run over every case, from the build, in a home of the
-// test's own; each ends with a failure whose line names the file and the cause, and leaves what was
-// there as it was.
+// (quellary-core speaks in them): a photo, music or project file, a media file a project names or
+// a file played by itself, that is missing, a folder, a pipe, a device, a link to nothing or a
+// link in a circle, or that may not be read; a photo that is no picture, too large, cut short,
+// damaged, of a kind that is not read, no media at all, a sound without a picture, or whose scaled
+// copy cannot be written; a project file that is no project, cut short, damaged, holds a caption
+// too long to show, or whose theme is not installed or lost its music or placeholder; a file to
+// write (an output, a media list, the settings file, a player's picture or log) in a read-only
+// folder, through a link to nothing or through a link into a read-only folder; a theme that is a
+// copy of an installed one or lost its music or placeholder. Every tool that takes the file is run
+// over every case, from the build, in a home of the test's own; each ends with a failure whose
+// line names the file and the cause (or, opening a project without the file, names it so), and
+// leaves what was there as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -36,8 +38,10 @@ using testsupport::WriteFileBytes;
 const fs::path kProgram = QUELLARY_PROGRAM_FOLDER;
 const fs::path kTheme = kProgram / "Templates" / "Simple";
 
-// What a case's path is to the tool that is given it.
-enum class Role { Photo, Music, Project, Output, Settings, Theme };
+// What a case's path is to the tool that is given it: a Source is a photo the project the tool
+// opens names (the test's project with the path in place of its photo), Media a file played by
+// itself.
+enum class Role { Photo, Music, Project, Source, Media, Output, Settings, Theme };
 
 // One tool's run for a role. In its arguments "{path}" stands for the case's path, "{name}" for
 // the scratch folder's entry `name` (DocExamples-style placeholders, expanded by the fixture).
@@ -46,6 +50,9 @@ struct RoleRun {
     std::string tool;
     std::vector<std::string> arguments;
     std::string fileName = {};  // the name the written file has (Output, Settings)
+    // The tool opens what it can and names the file it could not use: its exit status is its own
+    // (a project of fewer items).
+    bool opens = false;
 };
 
 const std::vector<std::string> kShortRender{"--size", "320x240", "--fps", "1", "--range", "0:1"};
@@ -76,6 +83,11 @@ const std::vector<RoleRun>& RoleRuns() {
         {Role::Project, "project-tool", {"info", "{path}"}},
         {Role::Project, "quellary-core", {"open", "{path}"}},
         {Role::Project, "quellary-play", {"--frames", "1", "{path}"}},
+        {Role::Source, "quellary-render", Render({"{sourced}", "-o", "{out}/o.mp4"})},
+        {Role::Source, "project-tool", {"info", "{sourced}"}, {}, true},
+        {Role::Source, "quellary-core", {"open", "{sourced}"}, {}, true},
+        {Role::Source, "quellary-play", {"--frames", "1", "{sourced}"}},
+        {Role::Media, "quellary-play", {"--frames", "1", "{path}"}},
         {Role::Output, "quellary-render",
          Render({"--theme", "{theme}", "--photos", "{photo}", "-o", "{path}"}), "o.mp4"},
         {Role::Output, "project-tool", {"new", "{theme}", "{photo}", "-o", "{path}"}, "p.vxp"},
@@ -102,6 +114,9 @@ const std::vector<RoleRun>& RoleRuns() {
         {Role::Theme,
          "quellary-core",
          {"project", "--theme", "{path}", "--photos", "{photo}", "-o", "{out}/n.vxp"}},
+        {Role::Theme,
+         "quellary-play",
+         {"--theme", "{path}", "--photos", "{photo}", "--frames", "1"}},
     };
     return runs;
 }
@@ -109,9 +124,10 @@ const std::vector<RoleRun>& RoleRuns() {
 // What a case's tools run in, besides the test's home.
 enum class Setting {
     Plain,
-    ReadOnlyFolder,     // the folder "ro" read-only
-    NoPrivilege,        // without root's privilege over files (WithoutPrivilege)
-    ThemeWithoutMusic,  // the installed theme seen without its Music.mp3
+    ReadOnlyFolder,           // the folder "ro" read-only
+    NoPrivilege,              // without root's privilege over files (WithoutPrivilege)
+    ThemeWithoutMusic,        // the installed theme seen without its Music.mp3
+    ThemeWithoutPlaceholder,  // the installed theme seen without its Placeholder.jpg
 };
 
 class FileCausesTest : public ::testing::Test {
@@ -160,6 +176,21 @@ public:
         std::string png = ReadFileBytes(Path("photo.png"));
         png.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));
         return Written("huge.png", png);
+    }
+
+    // The test's photo cut off halfway, as an interrupted copy leaves it.
+    fs::path CutPicture() const {
+        const std::string png = ReadFileBytes(Path("photo.png"));
+        return Written("cut.png", png.substr(0, png.size() / 2));
+    }
+
+    // The test's photo with the bytes of its picture data scrambled, its length kept.
+    fs::path DamagedPicture() const {
+        std::string png = ReadFileBytes(Path("photo.png"));
+        const std::size_t data = png.find("IDAT");
+        if (data == std::string::npos) ADD_FAILURE() << "the photo has no picture data";
+        for (std::size_t at = data + 4; at < data + 24 && at < png.size(); ++at) png[at] ^= 0x5A;
+        return Written("damaged.png", png);
     }
 
     // A JPEG whose header says 12 bits a sample.
@@ -242,6 +273,7 @@ protected:
             {"{out}", Path("out").string()},
             {"{photo}", Path("photo.png").string()},
             {"{project}", Path("project.vxp").string()},
+            {"{sourced}", Path("sourced.vxp").string()},
             {"{ro}", Path("ro").string()}};
         for (const auto& [key, value] : values)
             for (std::size_t at; (at = text.find(key)) != std::string::npos;)
@@ -270,19 +302,34 @@ protected:
             case Setting::NoPrivilege:
                 return testsupport::WithoutPrivilege(command);
             case Setting::ThemeWithoutMusic:
-                return testsupport::OnReplacedFolder(kTheme, ThemeWithoutMusic(), command);
+                return testsupport::OnReplacedFolder(kTheme, ThemeWithout("Music.mp3"), command);
+            case Setting::ThemeWithoutPlaceholder:
+                return testsupport::OnReplacedFolder(kTheme, ThemeWithout("Placeholder.jpg"),
+                                                     command);
         }
         return command;
     }
 
-    // A copy of the installed theme without its music.
-    fs::path ThemeWithoutMusic() const {
-        const fs::path copy = Path("without-music");
+    // A copy of the installed theme without its file `name`.
+    fs::path ThemeWithout(const std::string& name) const {
+        const fs::path copy = Path("without-" + name);
         if (!fs::exists(copy)) {
             fs::copy(kTheme, copy);
-            fs::remove(copy / "Music.mp3");
+            fs::remove(copy / name);
         }
         return copy;
+    }
+
+    // The test's project with `photo` in place of its photo.
+    void WriteSourcedProject(const fs::path& photo) const {
+        const std::string from = Path("photo.png").string();
+        std::string project = ReadFileBytes(Path("project.vxp"));
+        if (project.find(from) == std::string::npos) ADD_FAILURE() << "the project names no photo";
+        for (std::size_t at = 0; (at = project.find(from, at)) != std::string::npos;) {
+            project.replace(at, from.size(), photo.string());
+            at += photo.string().size();
+        }
+        WriteFileBytes(Path("sourced.vxp"), project);
     }
 
     // Whether this system gives the tools the setting.
@@ -295,6 +342,7 @@ protected:
             case Setting::NoPrivilege:
                 return testsupport::CanDropPrivilege();
             case Setting::ThemeWithoutMusic:
+            case Setting::ThemeWithoutPlaceholder:
                 return testsupport::CanReplaceFolder();
         }
         return false;
@@ -349,7 +397,9 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
               0)
         << said;
     const std::string pipeWords = "it is not a file but a device, pipe or socket";
-    const std::vector<Role> read{Role::Photo, Role::Music, Role::Project};
+    const std::vector<Role> read{Role::Photo, Role::Music, Role::Project, Role::Source,
+                                 Role::Media};
+    const std::vector<Role> picture{Role::Photo, Role::Source, Role::Media};
     const std::vector<Case> cases{
         {"missing",
          read,
@@ -394,7 +444,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          [](const FileCausesTest& t, const std::string&) { return t.UnreadableProject(); },
          {"you may not read it, or reading it failed"}},
         {"no picture",
-         {Role::Photo},
+         picture,
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              WriteFileBytes(t.Path("text.jpg"), "a shopping list\n");
@@ -403,19 +453,29 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          {"it is not a picture: its content is in none of the picture formats read (BMP, JPEG, "
           "PNG, GIF, TIFF)"}},
         {"picture too large",
-         {Role::Photo},
+         picture,
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.HugePicture(); },
          {"the picture is too large (more than 268 million pixels; more than 33.5 million for a "
           "BMP, GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"}},
+        {"picture cut short",
+         picture,
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.CutPicture(); },
+         {"the picture is empty or cut short"}},
+        {"picture damaged",
+         picture,
+         Setting::Plain,
+         [](const FileCausesTest& t, const std::string&) { return t.DamagedPicture(); },
+         {"the picture is damaged"}},
         {"picture of a kind not read",
-         {Role::Photo},
+         picture,
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.DeepJpeg(); },
          {"the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a "
           "JPEG or PNG inside a BMP)"}},
         {"no media",
-         {Role::Photo},
+         picture,
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) {
              return t.Written("notes.mp4", "a shopping list\n");
@@ -429,7 +489,7 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          {"it is a sound without a picture: choose it as the music instead"},
          "mediary-tool"},
         {"scaled copy not written",
-         {Role::Photo},
+         picture,
          Setting::NoPrivilege,
          [](const FileCausesTest& t, const std::string&) { return t.PictureWithoutCopy(); },
          {"the picture's scaled copy cannot be written\n"}},  // the whole cause
@@ -462,6 +522,24 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          [](const FileCausesTest& t, const std::string&) { return t.Path("project.vxp"); },
          {"its theme does not load: Simple; the music file its timeline names is missing: "
           "{theme}/Music.mp3"}},
+        {"theme without its placeholder",
+         {Role::Project},
+         Setting::ThemeWithoutPlaceholder,
+         [](const FileCausesTest& t, const std::string&) { return t.Path("project.vxp"); },
+         {"its theme does not load: Simple; a file its timeline names is missing: "
+          "{theme}/Placeholder.jpg"}},
+        {"theme given without its music",
+         {Role::Theme},
+         Setting::ThemeWithoutMusic,
+         [](const FileCausesTest&, const std::string&) { return kTheme; },
+         {"{theme} cannot be used as a theme: the music file its timeline names is missing: "
+          "{theme}/Music.mp3"}},
+        {"theme given without its placeholder",
+         {Role::Theme},
+         Setting::ThemeWithoutPlaceholder,
+         [](const FileCausesTest&, const std::string&) { return kTheme; },
+         {"{theme} cannot be used as a theme: a file its timeline names is missing: "
+          "{theme}/Placeholder.jpg"}},
         {"caption too long",
          {Role::Project},
          Setting::Plain,
@@ -474,7 +552,8 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          [](const FileCausesTest& t, const std::string& name) { return t.Path("ro") / name; },
          {"the folder {ro} is read-only"}},
         {"link to nothing",
-         {Role::Photo, Role::Music, Role::Project, Role::Output, Role::Settings},
+         {Role::Photo, Role::Music, Role::Project, Role::Source, Role::Media, Role::Output,
+          Role::Settings},
          Setting::Plain,
          [](const FileCausesTest& t, const std::string& name) {
              const fs::path link = t.Path("dangling") / (name.empty() ? "in.png" : name);
@@ -519,13 +598,18 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
             std::error_code error;
             const bool file = fs::is_regular_file(path, error);
             const std::string before = file ? ReadFileBytes(path) : std::string();
-            EXPECT_EQ(Run(CommandOf(run, path, c.setting)), 1) << said;
+            if (run.role == Role::Source) WriteSourcedProject(path);
+            const int status = Run(CommandOf(run, path, c.setting));
+            if (!run.opens) {
+                EXPECT_EQ(status, 1) << said;
+            }
             for (const std::string& words : c.words) {
                 const std::string line = LineWith(said, Expand(words, path));
                 EXPECT_NE(line.find(path.string()), std::string::npos)
                     << "no line names " << path << " and " << Expand(words, path) << ":\n"
                     << said;
-                if (!line.empty() && run.tool != "mediary-tool") {
+                // A tool that opens the project lists the files among what it prints.
+                if (!line.empty() && run.tool != "mediary-tool" && !run.opens) {
                     EXPECT_EQ(line.rfind(run.tool + ": ", 0), 0u) << line;
                 }
             }

@@ -718,7 +718,7 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          [&](TfrmConvert&) { ConvertFinished(); }, [&] { return LangText("INF_CreateISOFailed"); },
          error, false},
         // The DVD folder and the image on a file system without room, as /proc is: the message
-        // names the full disk and the folder.
+        // names the full disk and the folder, and the converted video goes.
         {"DVD folder on a full disk",
          [&] {
              UseDVD(false, true);
@@ -727,10 +727,10 @@ TEST_F(ConvertWindowTest, EachFailureEndsWithCancelItsMessageAndNoFinishAction) 
          },
          [&](TfrmConvert&) { ConvertFinished(); },
          [&] {
-             return LangText("INF_BuildDVDFailed") + u'\n' +
+             return LangText("INF_BuildDVDFailedNoRoom") + u'\n' +
                     LangText("INF_DiskFull", QStringLiteral("/proc/DVD"));
          },
-         error, true},
+         error, false},
         {"image on a full disk",
          [&] {
              UseDVD(true, true);

@@ -76,9 +76,10 @@ struct IEditService : IUnknown {
     // A new, empty timeline on every call.
     virtual HRESULT GetTimeline(ITimeline** timeline) = 0;
     // The listener list of Part "events" in base/resource/ResourceInterfaces.h: the only event is
-    // EVENT_MEDIA_FILE_MISSING (detail 0, the resolved full path), raised by LoadFromFile for
-    // each sound, video or picture clip whose file cannot be made a resource, before the clip is
-    // dropped; on the loading thread, no lock held. Null gives E_FAIL.
+    // EVENT_MEDIA_FILE_MISSING (the resolved full path; detail: the media-file manager's refusal
+    // of CreateFromFile, such as MEDIARY_E_FOLDER), raised by LoadFromFile for each sound, video
+    // or picture clip whose file cannot be made a resource, before the clip is dropped; on the
+    // loading thread, no lock held. Null gives E_FAIL.
     virtual HRESULT AddListener(IEventListener* listener) = 0;
     virtual HRESULT RemoveListener(IEventListener* listener) = 0;  // every occurrence
     // A new clip, in no track, active, trimmed to 0..the source's length (pictures and captions

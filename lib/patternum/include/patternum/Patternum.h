@@ -45,6 +45,7 @@ inline constexpr HRESULT PATTERNUM_E_DAMAGED_TIMELINE = static_cast<HRESULT>(0x8
 inline constexpr HRESULT PATTERNUM_E_NO_METADATA = static_cast<HRESULT>(0x80040306u);
 inline constexpr HRESULT PATTERNUM_E_DAMAGED_METADATA = static_cast<HRESULT>(0x80040307u);
 inline constexpr HRESULT PATTERNUM_E_NO_MUSIC = static_cast<HRESULT>(0x80040308u);
+inline constexpr HRESULT PATTERNUM_E_NO_SOURCE_FILE = static_cast<HRESULT>(0x80040309u);
 
 // The reason in words, to follow "the theme cannot be used:" in logs and tools; null for a code
 // that is none of the above.
@@ -61,6 +62,7 @@ inline constexpr win::ResultText kPatternumReasons[] = {
     {PATTERNUM_E_NO_METADATA, "its timeline uses frame metadata, but its VideoData.flg is missing"},
     {PATTERNUM_E_DAMAGED_METADATA, "its VideoData.flg is empty or damaged"},
     {PATTERNUM_E_NO_MUSIC, "the music file its timeline names is missing"},
+    {PATTERNUM_E_NO_SOURCE_FILE, "a file its timeline names is missing"},
 };
 inline const char* PatternumErrorText(HRESULT code) {
     return win::TextOfResult(code, kPatternumReasons);
@@ -124,14 +126,17 @@ PATTERNUM_API HRESULT CreateKQTemplateMgrInstance(void** out);
 // The rule for a usable theme folder (the folder without a trailing separator): its Template.xml
 // is a timeline, a well-formed XML document with the root TimeLineProgram; when the timeline's
 // integer attribute "MetaData" is not 0, its VideoData.flg is a frame metadata file with at least
-// one record; every file the clips of its music tracks (6 and 7) name can be read, where the
-// editing engine looks for it (docs/timeline-format.md). S_OK, or the PATTERNUM_E_ code of the
-// first rule broken; E_POINTER for null. The description is not looked at: a folder without a
+// one record; every file its clips name (the pictures and videos of its groups and backgrounds,
+// the music of tracks 6 and 7) can be read, where the editing engine looks for it
+// (docs/timeline-format.md). S_OK, or the PATTERNUM_E_ code of the first rule broken
+// (PATTERNUM_E_NO_MUSIC for a file of the music tracks, PATTERNUM_E_NO_SOURCE_FILE for any other
+// file); E_POINTER for null. The description is not looked at: a folder without a
 // GUID is never listed.
 PATTERNUM_API HRESULT CheckTemplateFolder(LPCWSTR folder);
 
 // CheckTemplateFolder with the file at fault: `file` receives the file the rule broken names (the
-// music file of PATTERNUM_E_NO_MUSIC), else an empty text. E_POINTER for a null argument.
+// file of PATTERNUM_E_NO_MUSIC and PATTERNUM_E_NO_SOURCE_FILE), else an empty text. E_POINTER for
+// a null argument.
 PATTERNUM_API HRESULT FindTemplateFault(LPCWSTR folder, BSTR* file);
 
 // CheckTemplateFolder with its reason in words, as TemplateFaultText gives it; `reason` receives

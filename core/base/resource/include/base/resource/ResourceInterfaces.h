@@ -59,7 +59,9 @@ inline constexpr INT EVENT_MEDIA_FILE_MISSING = 0x10001;
 // What an event source hands its listeners; `text` is owned by the source for the call.
 struct EventRecord {
     INT code;
-    INT detail;  // 0 for EVENT_MEDIA_FILE_MISSING
+    // For EVENT_MEDIA_FILE_MISSING: why the file cannot be opened, the media-file library's
+    // refusal (MEDIARY_E_...) where the source has it, else 0.
+    INT detail;
     const WCHAR* text;
     INT handled;  // cleared by the source; a listener that sets it stops the delivery
 };
