@@ -545,6 +545,20 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
     return read && wellFormed;
 }
 
+std::int32_t CXmlDoc::GetFaultOffset() const {
+    if (IsWellFormed()) return -1;
+    const std::int64_t logged = m_log.FirstErrorOffset();
+    if (logged >= 0 && logged <= Length(m_text)) return static_cast<std::int32_t>(logged);
+    const ElementPos root = m_index[0].firstChild;
+    if (root && m_index[root].nextSibling) return m_index[m_index[root].nextSibling].start;
+    return -1;
+}
+
+std::int32_t CXmlDoc::LineAt(std::int32_t offset) const {
+    const auto end = m_text.begin() + std::clamp<std::int32_t>(offset, 0, Length(m_text));
+    return 1 + static_cast<std::int32_t>(std::count(m_text.begin(), end, u'\n'));
+}
+
 int CXmlDoc::GetFileError() const {
     const std::int64_t error = m_log.NumberOf(u"file_error", u"n");
     return error > 0 && error <= INT32_MAX ? static_cast<int>(error) : 0;

@@ -55,6 +55,15 @@ struct Entry {
     }
 };
 
+// The decimal number `value` holds whole; kNoNumber when it holds none.
+std::int64_t NumberIn(const std::u16string& value) {
+    const std::string digits(value.begin(), value.end());
+    std::int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    const bool whole = error == std::errc() && end == digits.data() + digits.size();
+    return whole && !value.empty() ? parsed : CXmlResultLog::kNoNumber;
+}
+
 bool IsErrorEntry(std::u16string_view name) {
     static constexpr std::u16string_view kFileEntries[] = {u"file_error",     u"bom",
                                                            u"read",           u"write",
@@ -227,16 +236,19 @@ std::int64_t CXmlResultLog::NumberOf(std::u16string_view event,
     std::int64_t number = kNoNumber;
     ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
         if (name != event) return true;
-        const std::u16string value = ReadEntry(m_text, node, name).Value(attribute);
-        std::string digits(value.begin(), value.end());
-        std::int64_t parsed = 0;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-        if (error == std::errc() && end == digits.data() + digits.size() && !value.empty())
-            number = parsed;
+        number = NumberIn(ReadEntry(m_text, node, name).Value(attribute));
         return false;
     });
     return number;
+}
+
+std::int64_t CXmlResultLog::FirstErrorOffset() const {
+    std::int64_t offset = kNoNumber;
+    ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
+        if (IsErrorEntry(name)) offset = NumberIn(ReadEntry(m_text, node, name).Value(u"offset"));
+        return offset == kNoNumber;
+    });
+    return offset;
 }
 
 std::u16string CXmlResultLog::ReadableText() const {

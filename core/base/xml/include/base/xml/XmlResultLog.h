@@ -45,6 +45,9 @@ public:
                  std::int64_t number) const;
     // The number of the attribute in the first entry of that name; kNoNumber when there is none.
     std::int64_t NumberOf(std::u16string_view event, std::u16string_view attribute) const;
+    // The offset of the first error entry that names one (parse errors do, file entries do not);
+    // kNoNumber when none does.
+    std::int64_t FirstErrorOffset() const;
 
     // One phrase per entry joined by spaces; only the first error phrase is kept.
     std::u16string ReadableText() const;
