@@ -547,9 +547,18 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
 
 std::int32_t CXmlDoc::GetFaultOffset() const {
     if (IsWellFormed()) return -1;
-    const std::int64_t logged = m_log.FirstErrorOffset();
-    if (logged >= 0 && logged <= Length(m_text)) return static_cast<std::int32_t>(logged);
     const ElementPos root = m_index[0].firstChild;
+    // An element left without its end tag is logged where it starts, once its parent ends; the
+    // root's own is where the text ended (or its end tag was broken), not where it starts.
+    const std::int64_t rootStart = root ? m_index[root].start : -1;
+    std::int64_t earliest = -1;
+    for (const CXmlResultLog::ErrorPlace& place : m_log.ErrorPlaces()) {
+        const bool unendedRoot = place.event == u"unended_start_tag" && place.offset == rootStart;
+        const std::int64_t offset = unendedRoot ? place.offset2 : place.offset;
+        if (offset >= 0 && offset <= Length(m_text) && (earliest < 0 || offset < earliest))
+            earliest = offset;
+    }
+    if (earliest >= 0) return static_cast<std::int32_t>(earliest);
     if (root && m_index[root].nextSibling) return m_index[m_index[root].nextSibling].start;
     return -1;
 }

@@ -242,13 +242,17 @@ std::int64_t CXmlResultLog::NumberOf(std::u16string_view event,
     return number;
 }
 
-std::int64_t CXmlResultLog::FirstErrorOffset() const {
-    std::int64_t offset = kNoNumber;
+std::vector<CXmlResultLog::ErrorPlace> CXmlResultLog::ErrorPlaces() const {
+    std::vector<ErrorPlace> places;
     ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
-        if (IsErrorEntry(name)) offset = NumberIn(ReadEntry(m_text, node, name).Value(u"offset"));
-        return offset == kNoNumber;
+        if (!IsErrorEntry(name)) return true;
+        const Entry entry = ReadEntry(m_text, node, name);
+        const std::int64_t offset = NumberIn(entry.Value(u"offset"));
+        if (offset != kNoNumber)
+            places.push_back({std::u16string(name), offset, NumberIn(entry.Value(u"offset2"))});
+        return true;
     });
-    return offset;
+    return places;
 }
 
 std::u16string CXmlResultLog::ReadableText() const {

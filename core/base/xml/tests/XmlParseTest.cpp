@@ -234,8 +234,10 @@ TEST(XmlParse, ReadableResultKeepsTheFirstErrorOnly) {
     EXPECT_EQ(unended.GetResultText(), u"start tag 'b' at offset 3 expecting end tag at offset 7");
 }
 
-// Where an ill-formed text first breaks the rules, and on which line: the first error the parse
-// logs, or a second element beside the root; nowhere for a well-formed text.
+// Where an ill-formed text first breaks the rules, and on which line: the earliest place the
+// parse's errors name (a misspelt start tag's element, though its end tag is met first; the
+// root's end, not its start, when the root is left open), or a second element beside the root;
+// nowhere for a well-formed text.
 TEST(XmlParse, TheFirstFaultIsFoundWithItsLine) {
     const struct {
         std::u16string text;
@@ -245,9 +247,11 @@ TEST(XmlParse, TheFirstFaultIsFoundWithItsLine) {
         {u"<a>\r\n<b/>\r\n</a>\r\n", -1, 0},
         {u"<a>\r\n<b>\r\n</c>\r\n</b>\r\n</a>", 10, 3},
         {u"<a>\n<b>\n</a>", 4, 2},
+        {u"<a>\n<bx>\n<c/>\n</b>\n</a>", 2 + 2, 2},
         {u"<a>\n<b/>\n</a>\n<c/>", 14, 4},
         {u"<a>\n<b/>\n<!x>\n</a>", 9, 3},
         {u"<a>\n<b/>\n<c", 9, 3},
+        {u"<a>\n<b/>\n</x>", 9, 3},
     };
     for (const auto& c : cases) {
         CXmlDoc doc(c.text.c_str());
