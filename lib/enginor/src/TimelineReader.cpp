@@ -242,10 +242,10 @@ bool CTimelineReader::ReadClip(ClipRecord& record) {
     for (bool found = m_xml.FindElement(); found; found = m_xml.FindNextElement(nullptr)) {
         const std::u16string tag = m_xml.GetTagName();
         if (ReadClipChild(tag, record)) continue;
-        Unread(Here(), tag == u"Attr"
-                           ? u"a clip attribute without a name or a number Value"
-                           : u"a clip's " + tag + u" element with a number that cannot be read "
-                                                  u"or is out of its range");
+        Unread(Here(), tag == u"Attr" ? u"a clip attribute without a name or a number Value"
+                                      : u"a clip's " + tag +
+                                            u" element with a number that cannot be read "
+                                            u"or is out of its range");
         m_xml.LeaveElement();
         return false;
     }
