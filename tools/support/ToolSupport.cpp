@@ -54,6 +54,12 @@ std::string ReadCause(const std::filesystem::path& file, const std::string& othe
     return seen.empty() ? otherwise : seen;
 }
 
+std::string OutputOverInputRefusal(const std::filesystem::path& output,
+                                   const std::filesystem::path& input) {
+    return output.string() + ": it would be written over " + input.string() +
+           ", a file the project uses";
+}
+
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why) {
     return folder.string() + " cannot be used as a theme: " + why;
 }
