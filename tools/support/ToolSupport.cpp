@@ -55,9 +55,8 @@ std::string ReadCause(const std::filesystem::path& file, const std::string& othe
 }
 
 std::string OutputOverInputRefusal(const std::filesystem::path& output,
-                                   const std::filesystem::path& input) {
-    return output.string() + ": it would be written over " + input.string() +
-           ", a file the project uses";
+                                   const std::filesystem::path& input, const std::string& role) {
+    return output.string() + ": it would be written over " + input.string() + ", " + role;
 }
 
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why) {

@@ -1,7 +1,8 @@
 // No output is written over the project it is made of or a file the project uses (its photos,
 // its music), however the output's path reaches that file: the same spelling, another one, a link
-// or a hard link. The tools refuse it in one line naming both, exit 2; the window's output page
-// warns likewise and starts nothing; every input stays as it was.
+// or a hard link. The tools refuse it in one line naming both, exit 2 (quellary-play, whose every
+// refusal ends with 1, with 1); the window's output page warns likewise and starts nothing; every
+// input stays as it was.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -75,6 +76,8 @@ struct Writer {
     QStringList arguments;
     QString output;  // as the refusal names it
     QString input;   // the project's file the output would be written over
+    int status = 2;  // quellary-play ends every refused run with 1
+    QString role = QStringLiteral("a file the project uses");
 };
 
 TEST_F(OutputOverInputTest, NoToolAndNotTheOutputPageWritesOverTheProjectOrItsFiles) {
@@ -123,6 +126,32 @@ TEST_F(OutputOverInputTest, NoToolAndNotTheOutputPageWritesOverTheProjectOrItsFi
          {"project", "--theme", "Simple", "--photos", photo, "-o", Path("other/b.png")},
          Path("other/b.png"),
          photo},
+        {"a play's log over a link to the project it plays",
+         "quellary-play",
+         {"--frames", "1", "--log", Path("lnk.vxp"), project},
+         Path("lnk.vxp"),
+         project,
+         1,
+         "a file it plays"},
+        {"a play's picture over the project's photo through a linked folder",
+         "quellary-play",
+         {"--frames", "1", "--shot", Path("linked/a.png"), project},
+         Path("linked/a.png"),
+         photo,
+         1},
+        {"a play's log over the project's music",
+         "quellary-play",
+         {"--frames", "1", "--log", Path("other/H.mp3"), project},
+         Path("other/H.mp3"),
+         music,
+         1},
+        {"a play's picture over the photo it shows",
+         "quellary-play",
+         {"--seek", "0", "--shot", photo, photo},
+         photo,
+         photo,
+         1,
+         "a file it plays"},
         {"the output page over the music", "", {scratch.path(), "M"}, music, music},
         {"the output page over the music through a linked folder",
          "",
@@ -139,9 +168,9 @@ TEST_F(OutputOverInputTest, NoToolAndNotTheOutputPageWritesOverTheProjectOrItsFi
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.what);
         if (!w.tool.isEmpty()) {
-            EXPECT_EQ(Run(Tool(w.tool), w.arguments), 2) << errors.toStdString();
+            EXPECT_EQ(Run(Tool(w.tool), w.arguments), w.status) << errors.toStdString();
             const QString line = w.tool + ": " + w.output + ": it would be written over " +
-                                 w.input + ", a file the project uses\n";
+                                 w.input + ", " + w.role + "\n";
             EXPECT_TRUE(errors.contains(line)) << errors.toStdString();
         } else {
             ASSERT_EQ(RunScript({"open " + project, "page output", "mode file", "profile 6",
