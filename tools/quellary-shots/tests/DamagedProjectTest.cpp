@@ -98,9 +98,8 @@ TEST_F(DamagedProjectTest, EveryToolAndTheWindowSayWhatADamagedProjectLeavesOut)
         "opens without what it cannot read: the file is "
         "damaged: line {line}: ");
     const QString damagedAt = QStringLiteral("does not open: the file is damaged: line {line}: ");
-    const QString windowShort = QStringLiteral(
-        "is damaged at line {line}: 1 of its 5 items "
-        "cannot be read and are left out");
+    const QString windowShort =
+        QStringLiteral("is damaged at line {line}. Left out as unreadable: 1 of its 5 items.");
     const QString windowDamaged =
         QStringLiteral("cannot be opened: the file is damaged at line {line}.");
     const QByteArray firstTemplateKind = "<Clip Kind=\"3\"";
