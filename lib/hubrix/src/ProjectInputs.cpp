@@ -3,31 +3,12 @@
 // timeline's tracks (the items' photos and videos, their sound, the music, the theme's pictures
 // and sounds). Captions and colours read no file.
 #include "HubrixObj.h"
-#include "base/com/Bstr.h"
-#include "base/resource/MediaFileInterfaces.h"
+#include "enginor/ClipFile.h"
 #include "win/codepage.h"
 #include "win/filecause.h"
 #include "win/guard.h"
 
 namespace {
-
-// The path of the media file a clip plays: a sound clip's own media-file resource, or the source
-// of a picture's or video's sub-picture; empty for a clip that reads no file.
-std::u16string MediaFileOf(IClip* clip) {
-    ComPtr<IMoxResource> resource;
-    if (FAILED(clip->GetResource(resource.Put())) || !resource) return {};
-    ComPtr<IAVFileResource> file;
-    if (FAILED(resource.As(IID_IAVFileResource, file))) {
-        const ComPtr<ISubPicResource> subPicture = SubPictureOf(clip);
-        ComPtr<IMoxResource> source;
-        if (!subPicture || FAILED(subPicture->GetSource(source.Put())) || !source ||
-            FAILED(source.As(IID_IAVFileResource, file)))
-            return {};
-    }
-    Bstr path;
-    if (FAILED(file->GetFilePath(path.Put()))) return {};
-    return path.Text();
-}
 
 bool IsSameFile(const std::string& output, const std::u16string& input) {
     return !input.empty() && win::IsSameFile(output, win::Utf16ToUtf8(input));
@@ -51,7 +32,7 @@ HRESULT CHubrixObj::FindInputFile(LPCWSTR projectFile, LPCWSTR output, BSTR* fil
             for (INT index = 0; index < count; ++index) {
                 ComPtr<IClip> clip;
                 if (FAILED(track->GetClip(index, clip.Put())) || !clip) continue;
-                if (const std::u16string input = MediaFileOf(clip.Get());
+                if (const std::u16string input = ClipMediaFile(clip.Get());
                     IsSameFile(written, input))
                     return found(input);
             }
