@@ -13,6 +13,8 @@
 #include "core/ProjectMgr.h"
 #include "core/WideText.h"
 #include "journa/Journa.h"
+#include "kqcontrols/KQErrorInfo.h"
+#include "kqcontrols/KQMessageBox.h"
 #include "mediary/Mediary.h"
 #include "patternum/Patternum.h"
 #include "vcl/SysUtils.h"
@@ -335,6 +337,7 @@ bool TKQProj::LoadFromFile(const QString& path) {
     m_missingItems.clear();
     m_missingFiles.clear();
     m_refusal = {E_FAIL, {}, path, S_OK, {}};
+    m_leftOut = {};
     if (!bridge) return false;
     HRESULT result = E_FAIL;
     {
@@ -349,15 +352,23 @@ bool TKQProj::LoadFromFile(const QString& path) {
         Bstr file;
         m_refusal.themeFault = bridge->GetLastThemeFault(file.Put());
         m_refusal.faultFile = BstrToText(file);
+        INT line = 0;
+        if (result == HUBRIX_E_PROJECT_DAMAGED &&
+            bridge->GetLastDamage(&line, nullptr, nullptr) == S_OK)
+            m_refusal.damageLine = line;
         return false;
     }
     m_refusal = {};
+    INT line = 0;
+    INT items = 0;
+    if (bridge->GetLastDamage(&line, &items, nullptr) == S_OK)
+        m_leftOut = {true, line, items, GetClipCount() + items};
     m_missingItems = listener->Texts();
     m_missingFiles = listener->Files();
     m_path = path;
     m_untitled = false;
     TimelineReplaced();
-    if (!m_missingItems.isEmpty()) SetModified();
+    if (!m_missingItems.isEmpty() || m_leftOut.found) SetModified();
     return true;
 }
 
@@ -405,6 +416,8 @@ QString TKQProj::LoadRefusal() const {
                               {m_refusal.path, m_refusal.detail, m_refusal.faultFile});
             return Format(Translate(QStringLiteral("INF_ProjectInvalid")), {m_refusal.detail});
         case HUBRIX_E_PROJECT_DAMAGED:
+            if (m_refusal.damageLine > 0)
+                return text("INF_ProjectDamagedAt", QString::number(m_refusal.damageLine));
             return text("INF_ProjectDamaged");
         case HUBRIX_E_CAPTION_TOO_LONG:
             return Format(
@@ -414,6 +427,33 @@ QString TKQProj::LoadRefusal() const {
             // No cause the project service names (no service, out of memory): none is claimed.
             return text("INF_ProjectNotOpened");
     }
+}
+
+QString TKQProj::LeftOutText() const {
+    if (!m_leftOut.found) return {};
+    const QString line = QString::number(m_leftOut.line);
+    if (m_leftOut.items == 0)
+        return Format(Translate(QStringLiteral("INF_ProjectPartLeftOut")), {m_path, line});
+    return Format(
+        Translate(QStringLiteral("INF_ProjectItemsLeftOut")),
+        {m_path, line, QString::number(m_leftOut.items), QString::number(m_leftOut.held)});
+}
+
+void ShowWhatTheLoadLeftOut(HWND owner, const TKQProj& project) {
+    if (const QString leftOut = project.LeftOutText(); !leftOut.isEmpty())
+        ShowAppMessageBox(owner, leftOut, MB_ICONWARNING);
+    if (!project.MissingItems().isEmpty())
+        ShowErrorList(project.MissingItemTexts(), QStringLiteral("INF_SourceLost"));
+}
+
+QString TKQProj::InputFileAt(const QString& output) {
+    IHubrix* bridge = ProjectBridge();
+    if (!bridge) return {};
+    const std::u16string project = m_untitled ? std::u16string() : TextToWide(m_path);
+    Bstr file;
+    if (bridge->FindInputFile(project.c_str(), TextToWide(output).c_str(), file.Put()) != S_OK)
+        return {};
+    return BstrToText(file);
 }
 
 bool TKQProj::SaveToFile(const QString& path) {

@@ -11,7 +11,6 @@
 #include "core/PathMgr.h"
 #include "core/StallWatch.h"
 #include "core/SysConfigs.h"
-#include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQWaitForm.h"
 #include "kqcontrols/WideFileUtils.h"
@@ -190,8 +189,7 @@ bool TProjectCommands::LoadInBackground(const QString& path) {
 void TProjectCommands::Loaded(const QString& path) {
     if (WideFileExists(m_project->Path())) RememberProjectFile(path);
     m_window.BringWindowToFront();
-    if (!m_project->MissingItems().isEmpty())
-        ShowErrorList(m_project->MissingItemTexts(), QStringLiteral("INF_SourceLost"));
+    ShowWhatTheLoadLeftOut(m_window.WindowHandle(), *m_project);
     m_window.ShowPage(1);
 }
 

@@ -19,7 +19,6 @@
 #include "gdi/Gdi.h"
 #include "journa/Journa.h"
 #include "kqcontrols/KQControlClasses.h"
-#include "kqcontrols/KQErrorInfo.h"
 #include "kqcontrols/KQLabel.h"
 #include "kqcontrols/KQMessageBox.h"
 #include "kqcontrols/KQPanel.h"
@@ -622,8 +621,7 @@ bool TfraTheme::LoadProject(const QString& path) {
         DemoteProjectTheme();
         return false;
     }
-    if (!project->MissingItems().isEmpty())
-        ShowErrorList(project->MissingItemTexts(), QStringLiteral("INF_SourceLost"));
+    ShowWhatTheLoadLeftOut(Handle(), *project);
     return true;
 }
 

@@ -24,6 +24,9 @@ TEST(InterfaceSlots, ProjectServiceInterfaces) {
         SLOT(IHubrix, ResetBkAudio, 19),
         SLOT(IHubrix, Relayout, 20),
         SLOT(IHubrix, GetLastRefusal, 21),
+        SLOT(IHubrix, GetLastThemeFault, 22),
+        SLOT(IHubrix, GetLastDamage, 23),
+        SLOT(IHubrix, FindInputFile, 24),
 
         SLOT(IKQClip, GetEngineClip, 3),
         SLOT(IKQClip, GetGroupLength, 4),

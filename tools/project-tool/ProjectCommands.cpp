@@ -67,8 +67,9 @@ std::string MarkOnly(IHubrix* hubrix, const Arguments& indexes) {
 }
 
 // A service with the project of `file` loaded; the reason (and any missing media) on failure.
+// What a damaged file left out goes to `leftOut` (empty when it opened whole).
 ComPtr<IHubrix> LoadProject(const fs::path& file, std::string& reason,
-                            toolsupport::MissingFiles& missing) {
+                            toolsupport::MissingFiles& missing, std::string& leftOut) {
     ComPtr<IHubrix> hubrix;
     if (FAILED(CreateKQServiceInstance(hubrix.Put()))) {
         reason = "the project service cannot be made";
@@ -83,6 +84,7 @@ ComPtr<IHubrix> LoadProject(const fs::path& file, std::string& reason,
             reason += " (see --templates)";
         return {};
     }
+    leftOut = toolsupport::LeftOutLine(hubrix.Get(), file.string());
     return hubrix;
 }
 
@@ -98,15 +100,18 @@ int SaveAndShow(IHubrix* hubrix, const fs::path& file) {
 int ChangeProject(const fs::path& file, const Edit& edit) {
     std::string reason;
     toolsupport::MissingFiles missing;
-    const ComPtr<IHubrix> hubrix = LoadProject(file, reason, missing);
+    std::string leftOut;
+    const ComPtr<IHubrix> hubrix = LoadProject(file, reason, missing, leftOut);
     if (!hubrix) return Fail(reason);
+    // Writing the project back would make what its damage left out lost for good.
+    if (!leftOut.empty()) return Fail(leftOut + "; nothing is written");
     reason = edit(hubrix.Get());
     if (!reason.empty()) return Fail(reason);
     return SaveAndShow(hubrix.Get(), file);
 }
 
 int NewCommand(const Arguments& arguments) {
-    if (arguments.size() < 3 || arguments[arguments.size() - 2] != "-o") return 2;
+    if (arguments.size() < 3 || arguments[arguments.size() - 2] != "-o") return kWrongCommand;
     const fs::path folder = fs::absolute(arguments[0]);
     const fs::path output = fs::absolute(arguments.back());
     std::string reason;
@@ -118,6 +123,9 @@ int NewCommand(const Arguments& arguments) {
     const std::string refused =
         AddFiles(hubrix.Get(), 1, Arguments(arguments.begin() + 1, arguments.end() - 2));
     if (!refused.empty()) return Fail(refused);
+    if (const std::string over = toolsupport::OutputRefusal(hubrix.Get(), {}, output.string());
+        !over.empty())
+        return Refuse(over);
     return SaveAndShow(hubrix.Get(), output);
 }
 
@@ -152,7 +160,8 @@ void PrintMusic(IHubrix* hubrix) {
 int InfoCommand(const fs::path& file) {
     std::string reason;
     toolsupport::MissingFiles missing;
-    const ComPtr<IHubrix> hubrix = LoadProject(file, reason, missing);
+    std::string leftOut;
+    const ComPtr<IHubrix> hubrix = LoadProject(file, reason, missing, leftOut);
     if (!hubrix) return Fail(reason);
     ComPtr<IKQTemplate> theme;
     hubrix->GetTemplate(theme.Put());
@@ -165,7 +174,8 @@ int InfoCommand(const fs::path& file) {
     PrintStoryboard(hubrix.Get());
     PrintMusic(hubrix.Get());
     for (const std::string& line : missing.Lines()) std::printf("unusable: %s\n", line.c_str());
-    return 0;
+    std::fflush(stdout);
+    return leftOut.empty() ? 0 : Fail(leftOut);
 }
 
 Edit AddEdit(INT index, const Arguments& files) {
@@ -261,6 +271,11 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
+int Refuse(const std::string& reason) {
+    Fail(reason);
+    return 2;
+}
+
 std::string ThemeDoesNotOpen(const fs::path& folder) {
     return "the theme " + folder.string() +
            " does not open: its Template.xml names a file the editing engine cannot open, holds "
@@ -271,16 +286,17 @@ int RunProjectCommand(const std::string& command, const Arguments& arguments,
                       const fs::path& templates) {
     static const std::vector<std::string> kCommands{
         "new", "info", "add", "remove", "move", "caption", "music", "volume", "fit", "change"};
-    if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end()) return 2;
-    if (command != "new" && arguments.empty()) return 2;
+    if (std::find(kCommands.begin(), kCommands.end(), command) == kCommands.end())
+        return kWrongCommand;
+    if (command != "new" && arguments.empty()) return kWrongCommand;
     if (!InitializeResources()) return Fail("no resource folder (set QUELLARY_RESOURCE_DIR)");
     if (!templates.empty()) RegisterTemplates(templates);
     if (command == "new") return NewCommand(arguments);
     const fs::path file = fs::absolute(arguments[0]);
-    if (command == "info") return arguments.size() == 1 ? InfoCommand(file) : 2;
+    if (command == "info") return arguments.size() == 1 ? InfoCommand(file) : kWrongCommand;
     const std::optional<Edit> edit =
         EditOf(command, Arguments(arguments.begin() + 1, arguments.end()));
-    if (!edit) return 2;
+    if (!edit) return kWrongCommand;
     return ChangeProject(file, *edit);
 }
 

@@ -17,8 +17,11 @@
 // program folder's Templates/; --templates registers the theme folders under another root, so
 // that a project's theme is found by its GUID. A folder the manager does not list yet is
 // registered with it. Changing commands write the project back in one replacement and print the
-// storyboard. Exit status 0 on success, 1 with the reason on failure (nothing is written), 2 for
-// a wrong command.
+// storyboard; a damaged project that opens without what it cannot read is not written back (info
+// shows it and says what was left out, exit 1). An output of new that is one of the new
+// project's files (a photo, the theme's music), however its path reaches it, is refused before
+// anything is written. Exit status 0 on success, 1 with the reason on failure (nothing is
+// written), 2 for a wrong command or such an output.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -94,5 +97,5 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
     if (command == "open") return arguments.size() == 1 ? OpenCommand(arguments[0]) : Usage();
     const int status = projecttool::RunProjectCommand(command, arguments, templates);
-    return status == 2 ? Usage() : status;
+    return status == projecttool::kWrongCommand ? Usage() : status;
 }

@@ -4,11 +4,13 @@
 //       a new project of the theme with the photos before its closing items, saved, taken into
 //       the recent projects, and loaded again into a fresh project to compare; exit 0 only when
 //       the reopened storyboard is the same. A photo the project refuses is named with its cause
-//       and fails the command before anything is saved.
+//       and fails the command before anything is saved; an output that is one of the project's
+//       files (a photo, the theme's music), however its path reaches it, is refused (exit 2).
 //   open FILE.vxp    loads a project: its items, its media that cannot be opened ("unusable PATH:
 //                    CAUSE"), whether it is modified, the project-changed messages its owner
-//                    received, its theme; or says why the
-//                    project cannot be opened, in the words the program's window uses
+//                    received, its theme; or says why the project cannot be opened, in the words
+//                    the program's window uses. A damaged project that opened with what could be
+//                    read is shown, and what was left out said in those words: exit 1
 //   saved            the saved projects of the projects folder, newest first
 #include <QCoreApplication>
 #include <QDir>
@@ -174,10 +176,16 @@ int ProjectCommand(const QStringList& args) {
     const QStringList refused = photos->RefusedFileTexts();
     for (const QString& text : refused) QTextStream(stderr) << "quellary-core: " << text << '\n';
     if (!refused.isEmpty()) return 1;
+    const QString output = QFileInfo(parsed.output).absoluteFilePath();
+    // An output that is one of the project's files (a photo, the theme's music) is not written.
+    if (const QString input = project.InputFileAt(output); !input.isEmpty()) {
+        Fail(QString::fromStdString(toolsupport::OutputOverInputRefusal(
+            QFile::encodeName(output).toStdString(), QFile::encodeName(input).toStdString())));
+        return 2;
+    }
     const QStringList items = ItemLines(project);
     Print(items);
 
-    const QString output = QFileInfo(parsed.output).absoluteFilePath();
     if (!project.SaveToFile(output)) return Fail(project.SaveRefusal());
     Out() << "saved " << output << '\n';
     App->AddRecentProject(output);
@@ -228,6 +236,7 @@ int OpenCommand(const QStringList& args) {
     Out() << "posts=" << owner.Received() << '\n';
     Out() << "template=" << project.GetTemplateName() << '\n';
     Out().flush();
+    if (const QString leftOut = project.LeftOutText(); !leftOut.isEmpty()) return Fail(leftOut);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ToolSupport.h"
+#include "win/filecause.h"
 
 namespace quellaryplay {
 namespace {
@@ -41,6 +42,7 @@ private:
     bool CheckFiles();
     bool Readable(const fs::path& file, bool folder = false);
     bool Writable(const fs::path& file, const char* extension);
+    bool ApartFromInputs(const fs::path& output);
 
     const std::vector<std::string>& m_words;
     std::string& m_error;
@@ -175,6 +177,19 @@ bool Reader::Writable(const fs::path& file, const char* extension) {
     return refused.empty() || Fail(refused);
 }
 
+// False (and the refusal) when `output` is one of the files the run plays, however its path is
+// spelt; a project's and a theme's own files are known once they are open (PlaySession).
+bool Reader::ApartFromInputs(const fs::path& output) {
+    if (output.empty()) return true;
+    std::vector<fs::path> inputs = m_options.theme.photos;
+    for (const fs::path& input : {m_options.input, m_options.pictureA, m_options.pictureB})
+        if (!input.empty()) inputs.push_back(input);
+    for (const fs::path& input : inputs)
+        if (win::IsSameFile(output.string(), input.string()))
+            return Fail(toolsupport::OutputOverInputRefusal(output, input, "a file it plays"));
+    return true;
+}
+
 bool Reader::CheckFiles() {
     switch (m_options.mode) {
         case PlayMode::File:
@@ -197,7 +212,8 @@ bool Reader::CheckFiles() {
     if (!m_options.shot.empty() && !m_options.log.empty() &&
         fs::weakly_canonical(m_options.shot) == fs::weakly_canonical(m_options.log))
         return Fail(m_options.log.string() + ": the log and the picture need names of their own");
-    return Writable(m_options.shot, ".png") && Writable(m_options.log, nullptr);
+    return Writable(m_options.shot, ".png") && Writable(m_options.log, nullptr) &&
+           ApartFromInputs(m_options.shot) && ApartFromInputs(m_options.log);
 }
 
 std::optional<PlayOptions> Reader::Read() {

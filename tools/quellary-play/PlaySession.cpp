@@ -11,6 +11,7 @@
 #include "CountingStream.h"
 #include "MediaRefusal.h"
 #include "PlaySurroundings.h"
+#include "ProjectRefusal.h"
 #include "ToolSupport.h"
 #include "WatchingHost.h"
 #include "core/KQResource.h"
@@ -70,6 +71,13 @@ bool OpenProjectStreams(const PlayOptions& options, Streams& streams, std::strin
                                        ? quellaryrender::OpenProjectFile(options.input, error)
                                        : quellaryrender::BuildThemeProject(options.theme, error);
     if (!hubrix) return false;
+    const std::string project =
+        options.mode == PlayMode::Project ? fs::absolute(options.input).string() : std::string();
+    for (const fs::path& written : {options.shot, options.log}) {
+        if (written.empty()) continue;
+        error = toolsupport::OutputRefusal(hubrix.Get(), project, written.string());
+        if (!error.empty()) return false;
+    }
     const std::string name =
         options.mode == PlayMode::Project ? options.input.string() : options.theme.theme.string();
     ComPtr<ITimeline> timeline;

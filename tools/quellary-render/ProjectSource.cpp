@@ -61,7 +61,8 @@ ComPtr<IHubrix> OpenProjectFile(const fs::path& file, std::string& reason) {
                  missing.Lines().front();
         return {};
     }
-    return hubrix;
+    reason = toolsupport::LeftOutLine(hubrix.Get(), file.string());
+    return reason.empty() ? hubrix : ComPtr<IHubrix>();
 }
 
 ComPtr<IHubrix> BuildThemeProject(const ThemeProject& project, std::string& reason) {

@@ -18,7 +18,8 @@ struct ThemeProject {
     std::filesystem::path music;  // empty: the theme's own
 };
 
-// The service with the project open, or null with `reason` naming the file and the cause.
+// The service with the project open, or null with `reason` naming the file and the cause (a
+// project that names a missing file, or is damaged in parts, is not made short).
 ComPtr<IHubrix> OpenProjectFile(const std::filesystem::path& file, std::string& reason);
 ComPtr<IHubrix> BuildThemeProject(const ThemeProject& project, std::string& reason);
 

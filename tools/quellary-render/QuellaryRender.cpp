@@ -45,9 +45,11 @@
 // killed run left go when the next run to the same outputs starts. A DVD folder that holds
 // anything is refused, unless it is one a DVD build made (it carries the build's mark, which its
 // image leaves out): the run builds it again, so the same command run after a run stopped in its
-// image or burn finishes. Exit status 0 only when every step succeeded; 1 with one line naming
-// the file and the cause on failure; 2 for wrong arguments; 130 when interrupted. The resource
-// library root is $QUELLARY_RESOURCE_DIR when set, else the user's resource folder.
+// image or burn finishes. An output (or image) that is the project's file or one the project
+// reads, however its path reaches it, is refused before anything is written. Exit status 0 only
+// when every step succeeded; 1 with one line naming the file and the cause on failure; 2 for
+// wrong arguments (such an output among them); 130 when interrupted. The resource library root
+// is $QUELLARY_RESOURCE_DIR when set, else the user's resource folder.
 #include <unistd.h>
 
 extern "C" {
@@ -68,6 +70,7 @@ extern "C" {
 
 #include "OutputChoice.h"
 #include "ProgressBar.h"
+#include "ProjectRefusal.h"
 #include "ProjectSource.h"
 #include "RenderSteps.h"
 #include "ResourceRoot.h"
@@ -507,6 +510,19 @@ int WriteExistingFolder(const Arguments& arguments) {
     return Follow(job, steps, 0.0, arguments.dvdFolder);
 }
 
+// The refusal of a file the run would write (the output, the DVD's image) that is the project's
+// own file or one the project reads; empty when none is.
+std::string OutputOverInput(IHubrix* hubrix, const Arguments& arguments, const fs::path& output) {
+    const std::string project =
+        arguments.project.empty() ? std::string() : fs::absolute(arguments.project).string();
+    for (const fs::path& written : {output, arguments.iso})
+        if (!written.empty())
+            if (std::string refused = toolsupport::OutputRefusal(hubrix, project, written.string());
+                !refused.empty())
+                return refused;
+    return {};
+}
+
 int Render(const Arguments& arguments, OutputChoice& choice) {
     TOutputParams& params = choice.Params();
     if (arguments.width > 0) {
@@ -536,6 +552,9 @@ int Render(const Arguments& arguments, OutputChoice& choice) {
     std::string reason;
     const ComPtr<IHubrix> hubrix = BuildProject(arguments, reason);
     if (!hubrix) return Fail(reason);
+    if (const std::string refused = OutputOverInput(hubrix.Get(), arguments, output);
+        !refused.empty())
+        return WrongChoice(refused);
     ComPtr<ITimeline> timeline;
     if (FAILED(hubrix->GetTimeline(timeline.Put())) || !timeline)
         return Fail("the project has no timeline");

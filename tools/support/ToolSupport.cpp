@@ -85,6 +85,11 @@ std::string ReadCause(const std::filesystem::path& file, const std::string& othe
     return seen.empty() ? otherwise : seen;
 }
 
+std::string OutputOverInputRefusal(const std::filesystem::path& output,
+                                   const std::filesystem::path& input, const std::string& role) {
+    return output.string() + ": it would be written over " + input.string() + ", " + role;
+}
+
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why) {
     return folder.string() + " cannot be used as a theme: " + why;
 }

@@ -51,6 +51,13 @@ std::string ReadRefusal(const std::filesystem::path& file, bool folder = false);
 // else `otherwise`, the library's own reason.
 std::string ReadCause(const std::filesystem::path& file, const std::string& otherwise);
 
+// "<output>: it would be written over <input>, a file the project uses", the line every tool
+// gives for an output that is the project's own file or one it reads; `role` says what the input
+// is to a run that reads no project ("a file it plays").
+std::string OutputOverInputRefusal(const std::filesystem::path& output,
+                                   const std::filesystem::path& input,
+                                   const std::string& role = "a file the project uses");
+
 // "<folder> cannot be used as a theme: <why>", the line every tool gives for a refused theme.
 std::string ThemeRefusal(const std::filesystem::path& folder, const std::string& why);
 

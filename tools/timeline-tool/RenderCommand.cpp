@@ -89,9 +89,7 @@ private:
     bool m_headerWritten = false;
 };
 
-bool WritePicture(const PlanarFrame& frame, const std::string& pattern, int number) {
-    std::string name;
-    if (!toolsupport::FrameFileName(pattern, number, name)) return false;
+bool WritePicture(const PlanarFrame& frame, const std::string& name) {
     OwnedPicture picture = NewPicture(frame.width, frame.height);
     return picture &&
            PixFromYuv420(picture.get(), frame.y, frame.yStride, frame.u, frame.uStride, frame.v,
@@ -101,7 +99,8 @@ bool WritePicture(const PlanarFrame& frame, const std::string& pattern, int numb
 
 }  // namespace
 
-int RenderTimeline(ITimeline* timeline, const std::vector<std::string>& options) {
+int RenderTimeline(ITimeline* timeline, const std::vector<std::string>& options,
+                   const std::function<bool(const std::string&)>& apartFromInputs) {
     RenderOptions parsed;
     if (!ParseOptions(options, parsed)) return 1;
     const bool y4m = EndsWith(parsed.output, ".y4m");
@@ -119,6 +118,7 @@ int RenderTimeline(ITimeline* timeline, const std::vector<std::string>& options)
         return 1;
     }
     Y4mWriter writer;
+    if (y4m && !apartFromInputs(parsed.output)) return 1;
     if (y4m && !writer.Open(parsed.output)) {
         std::fprintf(stderr, "timeline-tool: cannot write %s\n", parsed.output.c_str());
         return 1;
@@ -130,8 +130,12 @@ int RenderTimeline(ITimeline* timeline, const std::vector<std::string>& options)
          frame = stream->Position()) {
         const MediaSample* sample = stream->GetSample();
         if (!sample) break;
-        const bool saved = y4m ? writer.Write(sample->planar, parsed.rate)
-                               : WritePicture(sample->planar, parsed.output, written);
+        std::string name;
+        if (!y4m &&
+            (!toolsupport::FrameFileName(parsed.output, written, name) || !apartFromInputs(name)))
+            return 1;
+        const bool saved =
+            y4m ? writer.Write(sample->planar, parsed.rate) : WritePicture(sample->planar, name);
         if (!saved) {
             std::fprintf(stderr, "timeline-tool: cannot write frame %d\n", written);
             return 1;

@@ -2,6 +2,7 @@
 // pictures, as the player and the converter read it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 
 // `render <file> [--size WxH] [--fps F] [--range A:B] -o out.y4m|out-%04d.png` after the file
 // was loaded into `timeline`: the arguments after the file name. Exit status 0, or 1 when an
-// argument is wrong or the output cannot be written.
-int RenderTimeline(ITimeline* timeline, const std::vector<std::string>& options);
+// argument is wrong or the output cannot be written, or `apartFromInputs` refuses a file to be
+// written (the video, a frame's picture) before anything is written to it.
+int RenderTimeline(ITimeline* timeline, const std::vector<std::string>& options,
+                   const std::function<bool(const std::string&)>& apartFromInputs);
 
 // The usage line of the command.
 extern const char* const kRenderUsage;

@@ -18,10 +18,13 @@
 //
 // The tool initialises the resource library root first (the caption manager comes from there):
 // $QUELLARY_RESOURCE_DIR when set, else the user's resource folder. Exit status 0 when the file
-// was read whole, 1 when it could not be read or written, 2 when clips were dropped.
+// was read whole, 1 when it could not be read or written (an output that is the file read or a
+// media file its clips read, through whatever path, is refused before it is written), 2 when
+// clips were dropped.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +32,14 @@
 #include "RenderCommand.h"
 #include "ResourceRoot.h"
 #include "Slideshow.h"
+#include "ToolSupport.h"
 #include "asseta/Asseta.h"
 #include "base/com/ComPtr.h"
+#include "enginor/ClipFile.h"
 #include "enginor/Enginor.h"
 #include "sonivar/WaveFile.h"
 #include "win/codepage.h"
+#include "win/filecause.h"
 #include "win/filecontents.h"
 
 namespace {
@@ -126,8 +132,8 @@ void PrintClip(IClip* clip, LONGLONG position) {
     std::printf("\n");
 }
 
-int PrintTracks(ITimeline* timeline) {
-    int clips = 0;
+// Calls `visit` with each track of the timeline, its video tracks first, numbered from 0.
+void ForEachTrack(ITimeline* timeline, const std::function<void(INT, ITrack*)>& visit) {
     INT trackIndex = 0;
     for (bool video : {true, false}) {
         ComPtr<ITrackList> list;
@@ -138,20 +144,56 @@ int PrintTracks(ITimeline* timeline) {
         list->GetCount(&count);
         for (INT index = 0; index < count; ++index, ++trackIndex) {
             ComPtr<ITrack> track;
-            if (FAILED(list->GetTrack(index, track.Put()))) continue;
-            INT clipCount = 0;
-            track->GetClipCount(&clipCount);
-            std::printf("track %d (type %d): %d clips\n", trackIndex, track->GetType(), clipCount);
-            for (INT at = 0; at < clipCount; ++at, ++clips) {
-                ComPtr<IClip> clip;
-                LONGLONG position = 0;
-                if (SUCCEEDED(track->GetClip(at, clip.Put())) &&
-                    SUCCEEDED(track->GetClipTime(clip.Get(), &position)))
-                    PrintClip(clip.Get(), position);
-            }
+            if (SUCCEEDED(list->GetTrack(index, track.Put()))) visit(trackIndex, track.Get());
         }
     }
+}
+
+int PrintTracks(ITimeline* timeline) {
+    int clips = 0;
+    ForEachTrack(timeline, [&clips](INT trackIndex, ITrack* track) {
+        INT clipCount = 0;
+        track->GetClipCount(&clipCount);
+        std::printf("track %d (type %d): %d clips\n", trackIndex, track->GetType(), clipCount);
+        for (INT at = 0; at < clipCount; ++at, ++clips) {
+            ComPtr<IClip> clip;
+            LONGLONG position = 0;
+            if (SUCCEEDED(track->GetClip(at, clip.Put())) &&
+                SUCCEEDED(track->GetClipTime(clip.Get(), &position)))
+                PrintClip(clip.Get(), position);
+        }
+    });
     return clips;
+}
+
+// The file writing `output` would write over: the timeline's own `file` (none when empty) or the
+// media file a clip of it reads, judged by what the files are, not by how their paths are spelt;
+// empty when it is none of them.
+std::string InputAt(ITimeline* timeline, const std::string& file, const std::string& output) {
+    if (!file.empty() && win::IsSameFile(output, file)) return file;
+    std::string found;
+    ForEachTrack(timeline, [&](INT, ITrack* track) {
+        INT clipCount = 0;
+        track->GetClipCount(&clipCount);
+        for (INT at = 0; at < clipCount && found.empty(); ++at) {
+            ComPtr<IClip> clip;
+            if (FAILED(track->GetClip(at, clip.Put()))) continue;
+            const std::string input = win::Utf16ToUtf8(ClipMediaFile(clip.Get()));
+            if (!input.empty() && win::IsSameFile(output, input)) found = input;
+        }
+    });
+    return found;
+}
+
+// False, having said so, when writing `output` would write over `file` or a file its timeline
+// reads: nothing is written then.
+bool ApartFromInputs(ITimeline* timeline, const std::string& file, const std::string& output) {
+    const std::string input = InputAt(timeline, file, output);
+    if (input.empty()) return true;
+    std::fprintf(
+        stderr, "timeline-tool: %s\n",
+        toolsupport::OutputOverInputRefusal(output, input, "a file the timeline uses").c_str());
+    return false;
 }
 
 int InfoCommand(const std::string& file) {
@@ -173,7 +215,7 @@ int InfoCommand(const std::string& file) {
 
 int RoundtripCommand(const std::string& input, const std::string& output) {
     const LoadedTimeline loaded = Load(input);
-    if (FAILED(loaded.result)) return 1;
+    if (FAILED(loaded.result) || !ApartFromInputs(loaded.timeline.Get(), input, output)) return 1;
     ComPtr<ISerialize> serialize;
     loaded.timeline.As(IID_ISerialize, serialize);
     if (FAILED(serialize->SaveToFile(Wide(fs::absolute(output).string()).c_str()))) {
@@ -188,7 +230,9 @@ int RenderCommand(const std::string& file, const std::vector<std::string>& optio
     const LoadedTimeline loaded = Load(file);
     if (FAILED(loaded.result)) return 1;
     PrintUnusable(loaded);
-    return RenderTimeline(loaded.timeline.Get(), options);
+    return RenderTimeline(loaded.timeline.Get(), options, [&](const std::string& output) {
+        return ApartFromInputs(loaded.timeline.Get(), file, output);
+    });
 }
 
 int SlideshowCommand(const std::string& output, std::vector<std::string> arguments) {
@@ -208,8 +252,12 @@ int SlideshowCommand(const std::string& output, std::vector<std::string> argumen
     if (FAILED(EngCreateEditService(service.Put())) ||
         FAILED(service->GetTimeline(timeline.Put())) ||
         FAILED(BuildSlideshow(service.Get(), timeline.Get(), spec)) ||
-        FAILED(timeline.As(IID_ISerialize, serialize)) ||
-        FAILED(serialize->SaveToFile(Wide(fs::absolute(output).string()).c_str()))) {
+        FAILED(timeline.As(IID_ISerialize, serialize))) {
+        std::fprintf(stderr, "timeline-tool: cannot build the slideshow into %s\n", output.c_str());
+        return 1;
+    }
+    if (!ApartFromInputs(timeline.Get(), {}, output)) return 1;
+    if (FAILED(serialize->SaveToFile(Wide(fs::absolute(output).string()).c_str()))) {
         std::fprintf(stderr, "timeline-tool: cannot build the slideshow into %s\n", output.c_str());
         return 1;
     }
@@ -229,7 +277,7 @@ bool PullSound(IMediaStream* stream, std::string& pcm) {
 
 int MixCommand(const std::string& file, const std::string& output) {
     const LoadedTimeline loaded = Load(file);
-    if (FAILED(loaded.result)) return 1;
+    if (FAILED(loaded.result) || !ApartFromInputs(loaded.timeline.Get(), file, output)) return 1;
     ComPtr<IMediaStream> stream;
     ComPtr<IStreamInfo> info;
     std::string pcm;

@@ -129,14 +129,23 @@ public:
     bool OpenTemplate(TKQTemplateResource* theme);
     bool ChangeTemplate(TKQTemplateResource* theme);
     // Loads a project file; on success the path is kept, the music wrapper renewed and the
-    // missing source files listed (a load with missing files leaves the project modified).
-    // A refused load changes nothing here but the refusal LoadRefusal tells.
+    // missing source files listed, and what a damaged file left out kept for LeftOutText (a
+    // load with missing files or of a damaged file leaves the project modified: it differs from
+    // the file). A refused load changes nothing here but the refusal LoadRefusal tells.
     bool LoadFromFile(const QString& path);
     // Why the last LoadFromFile was refused, for the user: the file and what is wrong with it
-    // (not XML, cut short, too large, not a project, its theme missing by GUID or damaged by
-    // name, with the music file the theme lacks), in the current language. Empty after a load
-    // that held. Main thread.
+    // (not XML, cut short, too large, not a project, damaged at a line, its theme missing by
+    // GUID or damaged by name, with the music file the theme lacks), in the current language.
+    // Empty after a load that held. Main thread.
     QString LoadRefusal() const;
+    // What the last LoadFromFile left out of a damaged file, for the user: the line where it is
+    // damaged and how many of its items could not be read, and that the file stays as it is
+    // unless the project is saved; empty when it opened whole. Main thread.
+    QString LeftOutText() const;
+    // The file of the project that writing `output` would write over: the project's own file or
+    // one its timeline reads (a photo, a video, the music, the theme's), by what the files are,
+    // not by how their paths are spelt; empty when `output` is none of them.
+    QString InputFileAt(const QString& output);
     // Saves the project; only on success the path is kept, the modified flag cleared (without
     // a message) and the thumbnail of the saved projects' board written beside the file (the
     // picture of its first photo or video; none without one).
@@ -185,10 +194,21 @@ private:
         QString path;
         HRESULT themeFault = S_OK;
         QString faultFile;
+        int damageLine = 0;  // a damaged file's line at the first fault; 0 when none is named
+    };
+
+    // What the last load of a damaged file left out: the line of its first fault, the items left
+    // out and the items the file held.
+    struct TLeftOut {
+        bool found = false;
+        int line = 0;
+        int items = 0;
+        int held = 0;
     };
 
     QString m_path;
     TLoadRefusal m_refusal;
+    TLeftOut m_leftOut;
     // The project service's answer to the last save, and the file it was for.
     HRESULT m_saveResult = S_OK;
     QString m_savePath;
@@ -201,3 +221,8 @@ private:
     QList<TMissingFile> m_missingFiles;
     HWND m_ownerWindow = nullptr;
 };
+
+// Tells the person what the last LoadFromFile of `project` could not take: what a damaged file
+// left out (a warning over `owner`), then the missing source files (the error list,
+// "INF_SourceLost"). Main thread.
+void ShowWhatTheLoadLeftOut(HWND owner, const TKQProj& project);

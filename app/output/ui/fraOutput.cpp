@@ -875,7 +875,14 @@ bool TfraOutput::CheckFolder(TKQButtonEdit* box) {
     return true;
 }
 
+bool TfraOutput::CheckNotProjectFile(const QString& file, TWinControl* focus) {
+    const QString input = m_project ? m_project->InputFileAt(file) : QString();
+    if (input.isEmpty()) return true;
+    return Warn(FormatLangText(QStringLiteral("INF_OutputIsProjectFile"), {file, input}), focus);
+}
+
 bool TfraOutput::CheckOutputFile(const QString& file, TKQEdit* name) {
+    if (!CheckNotProjectFile(file, name)) return false;
     if (!QFileInfo::exists(file)) return true;
     if (ShowAppMessageBox(Handle(), FormatLangText(QStringLiteral("INF_FileExists"), {file}),
                           MB_YESNO | MB_ICONQUESTION) != IDYES) {
@@ -902,7 +909,9 @@ bool TfraOutput::CheckOutput() {
             return true;
         }
         case otDVD:
-            return CheckFolder(beDVDFolder);
+            // The DVD's MPEG file is written into the folder, then deleted.
+            return CheckFolder(beDVDFolder) &&
+                   CheckNotProjectFile(GetOutputFileName(), beDVDFolder);
         case otDevice:
             return CheckFolder(beDeviceOutput) &&
                    CheckOutputFile(GetOutputFileName(), edtDeviceName);

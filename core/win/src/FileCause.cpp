@@ -137,6 +137,13 @@ bool LiesInside(const std::string& path, const std::string& folder) {
     return std::mismatch(root.begin(), root.end(), place.begin(), place.end()).first == root.end();
 }
 
+bool IsSameFile(const std::string& output, const std::string& input) {
+    struct stat out {};
+    struct stat in {};
+    return ::stat(output.c_str(), &out) == 0 && ::stat(input.c_str(), &in) == 0 &&
+           out.st_dev == in.st_dev && out.st_ino == in.st_ino;
+}
+
 std::string FileProblemText(const FileProblem& problem) {
     std::string text;
     switch (problem.cause) {

@@ -114,3 +114,34 @@ TEST_F(FileCauseTest, AFileLiesInsideTheFolderItsPathLeadsInto) {
 }
 
 }  // namespace
+
+// An output is its input when it is the same file, however its path reaches it: another
+// spelling, a link, a hard link; a file with the same content, a name not there yet and a link to
+// nothing are other files.
+TEST_F(FileCauseTest, AnOutputIsItsInputByWhatItIsNotByItsSpelling) {
+    fs::create_directories(Path("folder/sub"));
+    fs::create_hard_link(Path("file"), Path("hard"));
+    fs::create_symlink(Path("folder"), Path("into"));
+    WriteFileBytes(Path("twin"), "x");
+    const struct {
+        std::string output;
+        bool same;
+    } cases[] = {
+        {Path("file"), true},
+        {Path("folder/../file"), true},
+        {Path("into/sub/../../file"), true},
+        {Path("folder/sub/../../file"), true},
+        {Path("link"), true},
+        {Path("hard"), true},
+        {Path("twin"), false},
+        {Path("new"), false},
+        {Path("dangling"), false},
+        {Path("loop-a"), false},
+        {Path("folder"), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(win::IsSameFile(c.output, Path("file")), c.same) << c.output;
+        EXPECT_EQ(win::IsSameFile(Path("file"), c.output), c.same) << c.output;
+    }
+    EXPECT_FALSE(win::IsSameFile(Path("gone"), Path("gone")));
+}

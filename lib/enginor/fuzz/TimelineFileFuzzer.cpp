@@ -1,10 +1,11 @@
 // Fuzzes the editing engine's timeline file reading, which opens both a project file and a
 // downloaded theme's Template.xml, from memory: any bytes are read as the file of a theme folder
 // would be, every clip being rebuilt through the media-file, sub-picture, caption and effect
-// libraries; for one input in four (chosen by the input's hash, so a run repeats), a timeline
-// that was read is written to text, and that text must read again with as many clips on every
-// track. Writing and reading again more than doubles the time of an input; done for a quarter
-// of them, it still reaches the writer's paths while more inputs are tried.
+// libraries, and every part that cannot be read is reported with its place and why; for one
+// input in four (chosen by the input's hash, so a run repeats), a timeline that was read is
+// written to text, and that text must read again with as many clips on every track. Writing and
+// reading again more than doubles the time of an input; done for a quarter of them, it still
+// reaches the writer's paths while more inputs are tried.
 //
 // The resource library root is opened first. It writes its lists into $QUELLARY_RESOURCE_DIR or
 // else $XDG_DATA_HOME/Quellary/Resource, seeded from the program folder's Resource folder: run
@@ -46,10 +47,14 @@ void OpenResources() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     OpenResources();
-    const MissingFileReport ignore = [](const std::u16string&, HRESULT) {};
+    // A part that cannot be read is named where it is, with a reason.
+    const TimelineReadReports reports{[](const std::u16string&, HRESULT) {},
+                                      [](std::int32_t offset, const std::u16string& why) {
+                                          if (offset < 0 || why.empty()) std::abort();
+                                      }};
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TimelineDescription read;
-    if (FAILED(ReadTimelineBytes(bytes, kFile, ignore, read))) return 0;
+    if (FAILED(ReadTimelineBytes(bytes, kFile, reports, read))) return 0;
     if (std::hash<std::string_view>{}(bytes) % kRoundTripEvery != 0) return 0;
     std::u16string text;
     if (FAILED(TimelineFileText(read, text))) return 0;
@@ -57,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CXmlResultLog log;
     XmlTextFile::Encode(text, 0, written, log);
     TimelineDescription again;
-    if (FAILED(ReadTimelineBytes(written, kFile, ignore, again))) std::abort();
+    if (FAILED(ReadTimelineBytes(written, kFile, reports, again))) std::abort();
     for (std::size_t track = 0; track < read.tracks.size(); ++track) {
         if (again.tracks[track].size() != read.tracks[track].size()) std::abort();
     }

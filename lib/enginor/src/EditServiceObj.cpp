@@ -20,11 +20,18 @@ HRESULT CEditServiceObj::NonDelegatingQueryInterface(REFIID iid, void** out) {
 }
 
 void CEditServiceObj::RaiseMissingFile(const std::u16string& path, HRESULT reason) {
+    Raise(EVENT_MEDIA_FILE_MISSING, reason, path);
+}
+
+void CEditServiceObj::RaiseUnreadPart(std::int32_t offset, const std::u16string& why) {
+    Raise(EVENT_TIMELINE_PART_UNREAD, offset, why);
+}
+
+void CEditServiceObj::Raise(INT code, INT detail, const std::u16string& text) {
     EngineLock hold(m_shared->lock);
     const CEventListenerList listeners = m_listeners;
     hold.unlock();
-    listeners.Raise(static_cast<IEventHandle*>(this), EVENT_MEDIA_FILE_MISSING, reason,
-                    path.c_str());
+    listeners.Raise(static_cast<IEventHandle*>(this), code, detail, text.c_str());
 }
 
 HRESULT CEditServiceObj::GetTimeline(ITimeline** timeline) {

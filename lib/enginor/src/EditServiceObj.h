@@ -18,10 +18,13 @@ public:
 
     const EngineSharedPtr& Shared() const { return m_shared; }
 
-    // Tells the listeners, in order until one handles it, that a media file cannot be opened:
-    // EVENT_MEDIA_FILE_MISSING with the path and, as its detail, the media-file manager's
-    // reason. The list is copied under the lock and the listeners are called without it.
+    // Tell the listeners, in order until one handles it, what a timeline's load met: a media file
+    // that cannot be opened (EVENT_MEDIA_FILE_MISSING with the path and, as its detail, the
+    // media-file manager's reason), a part of the file that cannot be read
+    // (EVENT_TIMELINE_PART_UNREAD with its offset and what is wrong there). The list is copied
+    // under the lock and the listeners are called without it.
     void RaiseMissingFile(const std::u16string& path, HRESULT reason);
+    void RaiseUnreadPart(std::int32_t offset, const std::u16string& why);
 
     // IEditService
     HRESULT GetTimeline(ITimeline** timeline) override;
@@ -34,6 +37,8 @@ public:
     HRESULT Remove(IEventListener* listener) override;
 
 private:
+    void Raise(INT code, INT detail, const std::u16string& text);
+
     EngineSharedPtr m_shared;
     CEventListenerList m_listeners;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,14 +34,20 @@ HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription&
 HRESULT TimelineFileText(const TimelineDescription& description, std::u16string& text);
 
 // What reading reports as it goes: a media file that cannot be made a resource (its resolved
-// full path, and the media-file manager's reason), before its clip is dropped.
-using MissingFileReport = std::function<void(const std::u16string& path, HRESULT reason)>;
+// full path, and the media-file manager's reason), before its clip is dropped; and a part of the file that cannot be read (a clip, a
+// track, a timeline attribute), before it is dropped or the file refused: where it is (the offset
+// of its element's "<" in the text the libraries' XML document reads from the file) and what is
+// wrong there, in words for logs and tools.
+struct TimelineReadReports {
+    std::function<void(const std::u16string& path, HRESULT reason)> missingFile;
+    std::function<void(std::int32_t offset, const std::u16string& why)> unreadPart;
+};
 
 // Reads the file into `description`. E_FAIL for a file that cannot be used at all (nothing is
 // given then); S_OK when every clip was rebuilt; S_FALSE when some were dropped.
-HRESULT ReadTimelineFile(const std::u16string& path, const MissingFileReport& reportMissing,
+HRESULT ReadTimelineFile(const std::u16string& path, const TimelineReadReports& reports,
                          TimelineDescription& description);
 // Reads the bytes of a timeline file already in memory as ReadTimelineFile reads the file at
 // `path` (media paths in it are taken from that file's folder).
 HRESULT ReadTimelineBytes(std::string_view bytes, const std::u16string& path,
-                          const MissingFileReport& reportMissing, TimelineDescription& description);
+                          const TimelineReadReports& reports, TimelineDescription& description);

@@ -46,6 +46,7 @@ struct CaptionSource {
 
 // One Clip element as read, before any library is called.
 struct ClipRecord {
+    std::int32_t offset = 0;  // of the Clip element in the file's text
     ClipEntry entry;
     std::u16string source;
     std::u16string subPicture;
@@ -80,8 +81,8 @@ ComPtr<IAVFileResourceMgr> MediaFiles() {
 
 class CTimelineReader {
 public:
-    CTimelineReader(const std::u16string& path, const MissingFileReport& reportMissing)
-        : m_path(path), m_reportMissing(reportMissing) {}
+    CTimelineReader(const std::u16string& path, const TimelineReadReports& reports)
+        : m_path(path), m_reports(reports) {}
 
     // The document the file's text is loaded into before Read.
     CXmlHandle& Document() { return m_xml; }
@@ -94,9 +95,12 @@ private:
     bool ReadRoot(bool loaded);
     bool ReadTracks(CIntAttributes& attributes, Records& records);
     bool ReadTrack(std::vector<ClipRecord>& records);
-    // Reads the current Clip element; false when its record cannot be used (the clip is dropped).
+    // Reads the current Clip element; false when its record cannot be used (the clip is dropped,
+    // and the part that cannot be read reported).
     bool ReadClip(ClipRecord& record);
-    bool ReadClipAttributes(ClipRecord& record);
+    // What keeps the current Clip element's own attributes from making a clip; empty when they
+    // make one.
+    std::u16string ClipAttributesFault(ClipRecord& record);
     bool ReadClipChild(const std::u16string& tag, ClipRecord& record);
     // Reads a caption element (CaptionResource, CaptionRef or TitleText) of the current level.
     void ReadCaptionElement(const std::u16string& tag, CaptionSource& caption);
@@ -107,6 +111,10 @@ private:
     template <class Integer>
     bool Number(const char16_t* name, Integer& value, bool required = true) const;
     std::u16string Data() { return m_xml.Doc().GetDataAt(m_xml.Doc().GetCurrentPos()); }
+    // Where the current element starts in the text.
+    std::int32_t Here() const;
+    // A part of the file that cannot be read: traced, reported, and the file not read whole.
+    void Unread(std::int32_t offset, const std::u16string& why);
 
     // The second pass.
     bool Build(ClipRecord& record);
@@ -124,7 +132,7 @@ private:
     // The file's folder, found on the first relative media path: most files that cannot be read
     // never need it.
     std::optional<std::u16string> m_folder;
-    const MissingFileReport& m_reportMissing;
+    const TimelineReadReports& m_reports;
     CXmlHandle m_xml;
     std::size_t m_clipCount = 0;
     bool m_complete = true;
@@ -139,6 +147,18 @@ bool CTimelineReader::Number(const char16_t* name, Integer& value, bool required
     return ParseDecimal(text, value);
 }
 
+std::int32_t CTimelineReader::Here() const {
+    ElementRecord record{};
+    return m_xml.Doc().GetRecord(m_xml.Doc().GetCurrentPos(), record) ? record.start : 0;
+}
+
+void CTimelineReader::Unread(std::int32_t offset, const std::u16string& why) {
+    TRACE_LINE(u"%s at offset %d cannot be read: %s", m_path.c_str(), static_cast<INT>(offset),
+               why.c_str());
+    m_complete = false;
+    if (m_reports.unreadPart) m_reports.unreadPart(offset, why);
+}
+
 bool CTimelineReader::ReadRoot(bool loaded) {
     if (!loaded || !m_xml.IsWellFormed()) {
         TRACE_LINE(u"cannot read %s", m_path.c_str());
@@ -151,7 +171,8 @@ bool CTimelineReader::ReadRoot(bool loaded) {
     }
     INT version = kNewestVersion;
     if (!Number(u"Version", version, false) || version < 1 || version > kNewestVersion) {
-        TRACE_LINE(u"%s has version %s", m_path.c_str(), m_xml.GetAttribute(u"Version").c_str());
+        Unread(Here(), u"a timeline of a version this program does not read (Version=\"" +
+                           m_xml.GetAttribute(u"Version") + u"\")");
         return false;
     }
     return m_xml.EnterElement();
@@ -161,11 +182,12 @@ bool CTimelineReader::ReadTracks(CIntAttributes& attributes, Records& records) {
     for (bool found = m_xml.FindElement(); found; found = m_xml.FindNextElement(nullptr)) {
         const std::u16string tag = m_xml.GetTagName();
         if (tag == u"Attr" && !ReadAttribute(attributes)) {
-            TRACE_LINE(u"a timeline attribute %s is dropped", m_xml.GetAttribute(u"Name").c_str());
+            Unread(Here(), u"a timeline attribute without a name or a number Value");
         } else if (tag == u"Track") {
             INT index = -1;
             if (!Number(u"Index", index) || index < 0 || index >= kTrackCount) {
-                TRACE_LINE(u"track index %s", m_xml.GetAttribute(u"Index").c_str());
+                Unread(Here(), u"a track whose Index is not one of 0 to 8 (Index=\"" +
+                                   m_xml.GetAttribute(u"Index") + u"\")");
                 return false;
             }
             if (!ReadTrack(records[static_cast<std::size_t>(index)])) return false;
@@ -178,43 +200,58 @@ bool CTimelineReader::ReadTrack(std::vector<ClipRecord>& records) {
     if (!m_xml.EnterElement()) return true;  // an empty track
     for (bool found = m_xml.FindElement(u"Clip"); found; found = m_xml.FindNextElement(u"Clip")) {
         if (++m_clipCount > kMostClipsInFile) {
-            TRACE_LINE(u"more than %d clips", static_cast<INT>(kMostClipsInFile));
+            Unread(Here(), u"more clips than a timeline holds (" +
+                               win::Utf8ToUtf16(std::to_string(kMostClipsInFile)) + u")");
             return false;
         }
         ClipRecord record;
-        if (ReadClip(record))
-            records.push_back(std::move(record));
-        else
-            m_complete = false;
+        if (ReadClip(record)) records.push_back(std::move(record));
     }
     return m_xml.LeaveElement();
 }
 
-bool CTimelineReader::ReadClipAttributes(ClipRecord& record) {
+std::u16string CTimelineReader::ClipAttributesFault(ClipRecord& record) {
     ClipSettings& s = record.entry.settings;
+    const auto value = [this](const char16_t* name) {
+        return std::u16string(name) + u"=\"" + m_xml.GetAttribute(name) + u"\"";
+    };
+    if (!Number(u"Kind", s.kind) || !IsKnownKind(s.kind))
+        return u"a clip of an unknown kind (" + value(u"Kind") + u")";
+    const auto outOfRange = [&value](const char16_t* name) {
+        return u"a clip whose " + std::u16string(name) + u" is no number in its range (" +
+               value(name) + u")";
+    };
+    if (!Number(u"Position", record.entry.position) || record.entry.position < 0)
+        return outOfRange(u"Position");
+    if (!Number(u"TrimIn", s.trimIn) || s.trimIn < 0) return outOfRange(u"TrimIn");
+    if (!Number(u"TrimOut", s.trimOut) || s.trimOut < s.trimIn) return outOfRange(u"TrimOut");
     INT active = 1;
-    const bool numbers = Number(u"Kind", s.kind) && Number(u"Position", record.entry.position) &&
-                         Number(u"TrimIn", s.trimIn) && Number(u"TrimOut", s.trimOut) &&
-                         Number(u"Active", active, false) && Number(u"Color", s.colour, false);
-    if (!numbers || !IsKnownKind(s.kind) || record.entry.position < 0 || s.trimIn < 0 ||
-        s.trimOut < s.trimIn || (active != 0 && active != 1)) {
-        TRACE_LINE(u"a clip of kind %s at %s is dropped", m_xml.GetAttribute(u"Kind").c_str(),
-                   m_xml.GetAttribute(u"Position").c_str());
-        return false;
-    }
+    if (!Number(u"Active", active, false) || (active != 0 && active != 1))
+        return outOfRange(u"Active");
+    if (!Number(u"Color", s.colour, false)) return outOfRange(u"Color");
     s.active = active == 1;
-    return true;
+    return {};
 }
 
 bool CTimelineReader::ReadClip(ClipRecord& record) {
-    if (!ReadClipAttributes(record)) return false;
+    record.offset = Here();
+    if (const std::u16string fault = ClipAttributesFault(record); !fault.empty()) {
+        Unread(record.offset, fault);
+        return false;
+    }
     if (!m_xml.EnterElement()) return true;  // no children
-    bool usable = true;
-    for (bool found = m_xml.FindElement(); found && usable; found = m_xml.FindNextElement(nullptr))
-        usable = ReadClipChild(m_xml.GetTagName(), record);
+    for (bool found = m_xml.FindElement(); found; found = m_xml.FindNextElement(nullptr)) {
+        const std::u16string tag = m_xml.GetTagName();
+        if (ReadClipChild(tag, record)) continue;
+        Unread(Here(), tag == u"Attr" ? u"a clip attribute without a name or a number Value"
+                                      : u"a clip's " + tag +
+                                            u" element with a number that cannot be read "
+                                            u"or is out of its range");
+        m_xml.LeaveElement();
+        return false;
+    }
     m_xml.LeaveElement();
-    if (!usable) TRACE_LINE(u"a clip with a bad number is dropped");
-    return usable;
+    return true;
 }
 
 bool CTimelineReader::ReadClipChild(const std::u16string& tag, ClipRecord& record) {
@@ -340,7 +377,7 @@ void CTimelineReader::OpenMediaFiles(const Records& records) {
 bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
     ClipSettings& s = record.entry.settings;
     if (record.source.empty()) {
-        TRACE_LINE(u"a clip of kind %d without a source is dropped", s.kind);
+        Unread(record.offset, u"a picture, video or sound clip without its Source");
         return false;
     }
     const std::u16string path = ResolvePath(record.source);
@@ -349,16 +386,17 @@ bool CTimelineReader::BuildMediaClip(ClipRecord& record) {
     INT type = -1;
     if (!media) {
         TRACE_LINE(u"%s cannot be opened (%08X); its clip is dropped", path.c_str(), refusal);
-        m_reportMissing(path, refusal);
+        if (m_reports.missingFile) m_reports.missingFile(path, refusal);
         return false;
     }
     if (FAILED(media->GetType(&type)) || !MediaSuits(s.kind, type)) {
-        TRACE_LINE(u"%s does not make a clip of kind %d", path.c_str(), s.kind);
+        Unread(record.offset, path + u" is not of its clip's kind (a picture, a video or a sound)");
         return false;
     }
     const HRESULT attached = AttachMediaFile(s, media.Get());
     if (FAILED(attached)) {
         TRACE_LINE(u"no sub-picture for %s: %08X", path.c_str(), attached);
+        Unread(record.offset, u"no sub-picture can be made over " + path);
         return false;
     }
     if (IsVisual(s.kind) && !record.subPicture.empty() &&
@@ -387,7 +425,10 @@ bool CTimelineReader::MakeCaption(const CaptionSource& source,
 bool CTimelineReader::Build(ClipRecord& record) {
     ClipSettings& s = record.entry.settings;
     if (HasMediaFile(s.kind) && !BuildMediaClip(record)) return false;
-    if (s.kind == CLIP_CAPTION && !MakeCaption(record.caption, s.caption)) return false;
+    if (s.kind == CLIP_CAPTION && !MakeCaption(record.caption, s.caption)) {
+        Unread(record.offset, u"a caption clip whose caption cannot be made");
+        return false;
+    }
     if (IsVisual(s.kind) && record.caption.Present() && !MakeCaption(record.caption, s.caption))
         m_complete = false;
     if (record.hasEffect) {
@@ -420,17 +461,16 @@ HRESULT CTimelineReader::Read(bool loaded, TimelineDescription& description) {
 
 }  // namespace
 
-HRESULT ReadTimelineFile(const std::u16string& path, const MissingFileReport& reportMissing,
+HRESULT ReadTimelineFile(const std::u16string& path, const TimelineReadReports& reports,
                          TimelineDescription& description) {
-    CTimelineReader reader(path, reportMissing);
+    CTimelineReader reader(path, reports);
     const bool loaded = reader.Document().LoadFile(path.c_str());
     return reader.Read(loaded, description);
 }
 
 HRESULT ReadTimelineBytes(std::string_view bytes, const std::u16string& path,
-                          const MissingFileReport& reportMissing,
-                          TimelineDescription& description) {
-    CTimelineReader reader(path, reportMissing);
+                          const TimelineReadReports& reports, TimelineDescription& description) {
+    CTimelineReader reader(path, reports);
     const bool loaded = reader.Document().LoadBytes(bytes);
     return reader.Read(loaded, description);
 }

@@ -230,41 +230,104 @@ TEST_F(TimelineFileTest, HostileFilesChangeNothing) {
               E_POINTER);
 }
 
-TEST_F(TimelineFileTest, AClipWithAnUnknownKindOrABadNumberIsDropped) {
+// A clip that cannot be read is dropped, and the listeners are told where it is (the offset of
+// the element at fault: the clip's own, or the child that cannot be read) and why.
+TEST_F(TimelineFileTest, AClipWithAnUnknownKindOrABadNumberIsDroppedAndNamed) {
     const std::string good = "<Clip Kind=\"3\" Position=\"10\" TrimIn=\"0\" TrimOut=\"5\"/>\r\n";
-    const std::pair<const char*, std::string> bad[] = {
-        {"unknown kind", "<Clip Kind=\"4\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>"},
-        {"no kind", "<Clip Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>"},
-        {"position with letters", "<Clip Kind=\"3\" Position=\"12a\" TrimIn=\"0\" TrimOut=\"5\"/>"},
-        {"negative position", "<Clip Kind=\"3\" Position=\"-1\" TrimIn=\"0\" TrimOut=\"5\"/>"},
-        {"crossed trims", "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"6\" TrimOut=\"5\"/>"},
+    const struct {
+        const char* what;
+        std::string clip;
+        std::string at;  // the element at fault, from its "<"
+        std::u16string why;
+    } bad[] = {
+        {"unknown kind", "<Clip Kind=\"4\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>", "<Clip",
+         u"a clip of an unknown kind (Kind=\"4\")"},
+        {"hexadecimal kind", "<Clip Kind=\"0x10\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>",
+         "<Clip", u"a clip of an unknown kind (Kind=\"0x10\")"},
+        {"no kind", "<Clip Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>", "<Clip",
+         u"a clip of an unknown kind (Kind=\"\")"},
+        {"position with letters", "<Clip Kind=\"3\" Position=\"12a\" TrimIn=\"0\" TrimOut=\"5\"/>",
+         "<Clip", u"a clip whose Position is no number in its range (Position=\"12a\")"},
+        {"negative position", "<Clip Kind=\"3\" Position=\"-1\" TrimIn=\"0\" TrimOut=\"5\"/>",
+         "<Clip", u"a clip whose Position is no number in its range (Position=\"-1\")"},
+        {"crossed trims", "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"6\" TrimOut=\"5\"/>", "<Clip",
+         u"a clip whose TrimOut is no number in its range (TrimOut=\"5\")"},
         {"trim past 64 bits",
-         "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"99999999999999999999\"/>"},
-        {"active 2", "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\" Active=\"2\"/>"},
+         "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"99999999999999999999\"/>", "<Clip",
+         u"a clip whose TrimOut is no number in its range (TrimOut=\"99999999999999999999\")"},
+        {"active 2", "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\" Active=\"2\"/>",
+         "<Clip", u"a clip whose Active is no number in its range (Active=\"2\")"},
         {"attribute past 32 bits",
          "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"><Attr Name=\"A\" "
-         "Value=\"4294967296\"/></Clip>"},
+         "Value=\"4294967296\"/></Clip>",
+         "<Attr", u"a clip attribute without a name or a number Value"},
+        {"attribute whose Value is misspelt",
+         "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"><Attr Name=\"Content\" "
+         "Valu\"=\"1\"/></Clip>",
+         "<Attr", u"a clip attribute without a name or a number Value"},
         {"volume 101",
          "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"><Audio "
-         "Volume=\"101\"/></Clip>"},
+         "Volume=\"101\"/></Clip>",
+         "<Audio",
+         u"a clip's Audio element with a number that cannot be read or is out of its range"},
         {"angle 180",
          "<Clip Kind=\"3\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"><Video "
-         "Angle=\"180\"/></Clip>"},
+         "Angle=\"180\"/></Clip>",
+         "<Video",
+         u"a clip's Video element with a number that cannot be read or is out of its range"},
         {"caption without a description",
-         "<Clip Kind=\"5\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>"},
-        {"sound without a source", "<Clip Kind=\"1\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>"},
+         "<Clip Kind=\"5\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>", "<Clip",
+         u"a caption clip whose caption cannot be made"},
+        {"sound without a source", "<Clip Kind=\"1\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"/>",
+         "<Clip", u"a picture, video or sound clip without its Source"},
         {"caption of an unknown template",
          "<Clip Kind=\"5\" Position=\"0\" TrimIn=\"0\" TrimOut=\"5\"><CaptionRef "
-         "GUID=\"{none}\"/></Clip>"},
+         "GUID=\"{none}\"/></Clip>",
+         "<Clip", u"a caption clip whose caption cannot be made"},
     };
-    for (const auto& [what, clip] : bad) {
+    for (const auto& c : bad) {
         ComPtr<ITimeline> timeline = NewTimeline();
-        const std::string text = "<TimeLineProgram><Track Index=\"0\">\r\n" + good + clip + "\r\n" +
-                                 good + "</Track></TimeLineProgram>";
-        EXPECT_EQ(LoadText(timeline.Get(), "bad.xml", text), S_FALSE) << what;
-        EXPECT_EQ(ClipsOf(Track(timeline.Get(), 0).Get()).size(), 2u) << what;
+        const std::string text = "<TimeLineProgram><Track Index=\"0\">\r\n" + good + c.clip +
+                                 "\r\n" + good + "</Track></TimeLineProgram>";
+        mediarytest::RecordingListener heard;
+        {
+            ScopedListener listening(m_service.Get(), heard);
+            EXPECT_EQ(LoadText(timeline.Get(), "bad.xml", text), S_FALSE) << c.what;
+        }
+        EXPECT_EQ(ClipsOf(Track(timeline.Get(), 0).Get()).size(), 2u) << c.what;
+        EXPECT_EQ(heard.codes, std::vector<INT>{EVENT_TIMELINE_PART_UNREAD}) << c.what;
+        EXPECT_EQ(heard.details,
+                  std::vector<INT>{static_cast<INT>(text.find(c.at, text.find(c.clip)))})
+            << c.what;
+        EXPECT_EQ(heard.texts, std::vector<std::u16string>{c.why}) << c.what;
     }
-    EXPECT_NE(ReadFileBytes(m_scratch / "trace.txt").find("is dropped"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(m_scratch / "trace.txt").find("cannot be read: a clip of an unknown"),
+              std::string::npos);
+}
+
+// A file the reader refuses as a whole names the part that makes it so, where it names one.
+TEST_F(TimelineFileTest, APartThatRefusesTheWholeFileIsNamed) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::string at;
+        std::u16string why;
+    } refused[] = {
+        {"a higher version", "<TimeLineProgram Version=\"2\"/>", "<TimeLineProgram",
+         u"a timeline of a version this program does not read (Version=\"2\")"},
+        {"track 9", "<TimeLineProgram>\r\n<Track Index=\"9\"/></TimeLineProgram>", "<Track",
+         u"a track whose Index is not one of 0 to 8 (Index=\"9\")"},
+    };
+    for (const auto& c : refused) {
+        mediarytest::RecordingListener heard;
+        {
+            ScopedListener listening(m_service.Get(), heard);
+            EXPECT_EQ(LoadText(NewTimeline().Get(), "refused.xml", c.text), E_FAIL) << c.what;
+        }
+        EXPECT_EQ(heard.codes, std::vector<INT>{EVENT_TIMELINE_PART_UNREAD}) << c.what;
+        EXPECT_EQ(heard.details, std::vector<INT>{static_cast<INT>(c.text.find(c.at))}) << c.what;
+        EXPECT_EQ(heard.texts, std::vector<std::u16string>{c.why}) << c.what;
+    }
 }
 
 TEST_F(TimelineFileTest, AFileWithoutVersionOrTracksIsAnEmptyTimelineOfVersionOne) {

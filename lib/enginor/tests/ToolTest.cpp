@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "EngineFixture.h"
 #include "testsupport/HugePng.h"
@@ -123,6 +124,55 @@ TEST_F(EditEngineTest, TheToolBuildsASlideshowAndRendersItsFrames) {
           {"render", slideshow, "-o", (m_scratch / "frames.png").string()},
           {"render", slideshow, "--size", "64x36"}})
         EXPECT_EQ(RunProgram(tool, wrong, m_scratch / "out"), 1) << wrong.back();
+}
+
+// No output is written over the file the tool reads or a media file its clips read, however
+// the output's path reaches it (another spelling, a link): one line naming both, exit status 1,
+// the input as it was.
+TEST_F(EditEngineTest, TheToolWritesNoOutputOverTheFilesItReads) {
+    const fs::path tool = TIMELINE_TOOL;
+    const fs::path music = SoundFile("music.wav", 3000);
+    const fs::path photo = PictureFile("frame-0.png", 64, 48);
+    const std::string slideshow = (m_scratch / "slideshow.xml").string();
+    ASSERT_EQ(RunProgram(tool, {"slideshow", slideshow, "--music", music.string(), photo.string()},
+                         m_scratch / "out"),
+              0);
+    fs::create_directory(m_scratch / "sub");
+    fs::create_symlink(photo, m_scratch / "link-0.png");
+    const std::string again = (m_scratch / "sub" / ".." / "slideshow.xml").string();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string input;
+    } cases[] = {
+        {{"roundtrip", slideshow, again}, again, slideshow},
+        {{"mix", slideshow, "-o", music.string()}, music.string(), music.string()},
+        {{"render", slideshow, "--size", "32x18", "-o", (m_scratch / "frame-%d.png").string()},
+         photo.string(),
+         photo.string()},
+        {{"render", slideshow, "--size", "32x18", "-o", (m_scratch / "link-%d.png").string()},
+         (m_scratch / "link-0.png").string(),
+         photo.string()},
+        {{"slideshow", photo.string(), photo.string()}, photo.string(), photo.string()},
+        {{"slideshow", (m_scratch / "link-0.png").string(), "--music", music.string(),
+          photo.string()},
+         (m_scratch / "link-0.png").string(),
+         photo.string()},
+    };
+    const std::string before[] = {ReadFileBytes(slideshow), ReadFileBytes(music),
+                                  ReadFileBytes(photo)};
+    for (const auto& c : cases) {
+        const pid_t child =
+            testsupport::StartProgram(tool, c.arguments, m_scratch / "out", m_scratch / "errors");
+        EXPECT_EQ(testsupport::WaitForProgram(child), 1) << c.output;
+        EXPECT_EQ(ReadFileBytes(m_scratch / "errors"), "timeline-tool: " + c.output +
+                                                           ": it would be written over " + c.input +
+                                                           ", a file the timeline uses\n");
+        const std::string after[] = {ReadFileBytes(slideshow), ReadFileBytes(music),
+                                     ReadFileBytes(photo)};
+        EXPECT_TRUE(std::equal(std::begin(before), std::end(before), std::begin(after)))
+            << c.output;
+    }
 }
 
 // A small crop of a 16000 x 16000 photo (a gigabyte of pixels) renders, as a reviewer runs the

@@ -19,6 +19,17 @@ struct TemplateFault {
     std::u16string file;
 };
 
+// What of a project file could not be read, as GetLastDamage gives it back: the file's line at
+// the first fault (0 when none is known), the storyboard items left out with what could not be
+// read, and what is wrong at that line; none found when `why` is empty.
+struct ProjectDamage {
+    INT line = 0;
+    INT items = 0;
+    std::u16string why;
+
+    bool Found() const { return !why.empty(); }
+};
+
 // Why a project file was refused: the code and detail GetLastRefusal gives back, and what was
 // found, for the trace line.
 struct ProjectRefusal {
@@ -57,6 +68,8 @@ public:
     HRESULT Relayout() override;
     HRESULT GetLastRefusal(BSTR* detail) override;
     HRESULT GetLastThemeFault(BSTR* file) override;
+    HRESULT GetLastDamage(INT* line, INT* items, BSTR* why) override;
+    HRESULT FindInputFile(LPCWSTR projectFile, LPCWSTR output, BSTR* file) override;
 
     // Loads the template's timeline and cuts it into the groups of `fresh`, with its default
     // music, metadata view and a new empty timeline for the project, and checks the groups. The
@@ -89,10 +102,10 @@ private:
     void CutIntoGroups(ProjectState& fresh, const TrackList& tracks);
     void BindManagers();
     // Builds the project of the file in `fresh`: its template, timeline, used groups and items.
-    // Why the file is refused; code S_OK when it was read whole. `themeFault` receives the rule
-    // its theme breaks, when the theme does not load for that.
+    // Why the file is refused; code S_OK when it was read (whole, or with `damage` found).
+    // `themeFault` receives the rule its theme breaks, when the theme does not load for that.
     ProjectRefusal ReadProject(const std::u16string& path, ProjectState& fresh,
-                               TemplateFault& themeFault);
+                               TemplateFault& themeFault, ProjectDamage& damage);
 
     ComPtr<IEditService> m_service;
     ProjectState m_project;
@@ -100,4 +113,5 @@ private:
     ComPtr<IScrivel> m_captions;
     ProjectRefusal m_lastRefusal;
     TemplateFault m_lastThemeFault;  // of the last refusal
+    ProjectDamage m_lastDamage;      // of the last load
 };

@@ -6,12 +6,16 @@
 // the old file as it was; both temporary files are the file-replacing helper's, so a save
 // removes those of an earlier save that was killed. Loading builds the whole project aside
 // (template, timeline, groups, items) and lets it take over only when every step held, so a
-// refused file leaves the open project as it was.
+// refused file leaves the open project as it was. A file damaged in parts opens with what the
+// engine could read, and what was left out is told: the line of the first part it could not
+// read, why, and how many of the file's items went with it.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "HubrixObj.h"
@@ -111,8 +115,24 @@ ProjectRefusal NotAProject(const char16_t* why) {
     return {HUBRIX_E_NOT_A_PROJECT, {}, why};
 }
 
+// A file whose clips, as the engine read them, do not make the groups and items of its theme.
 ProjectRefusal Damaged(const char16_t* why) {
-    return {HUBRIX_E_PROJECT_DAMAGED, {}, why};
+    return {HUBRIX_E_PROJECT_DAMAGED, u"its clips do not fit its theme", why};
+}
+
+// The damage as a refusal's detail and the trace tell it: "line 12: why".
+std::u16string DamageWords(const ProjectDamage& damage) {
+    if (damage.line <= 0) return damage.why;
+    return u"line " + Utf16(std::to_string(damage.line)) + u": " + damage.why;
+}
+
+// Whether a document that is not well formed is a project's timeline broken somewhere inside:
+// its root is TimeLineProgram and the parse found where the text breaks the rules.
+bool IsBrokenTimeline(CXmlHandle& xml) {
+    if (xml.Doc().GetLoadFault() != XmlLoadFault::NotWellFormed || xml.Doc().GetFaultOffset() < 0)
+        return false;
+    xml.ResetAll();
+    return xml.FindElement(kRootElement);
 }
 
 // The GUID under TimeLineProgram/Template/GUID: the root must be TimeLineProgram with exactly
@@ -191,11 +211,17 @@ ProjectRefusal RefuseOverlongCaptions(CXmlHandle& xml) {
     return {};
 }
 
-// What the project file says before the engine reads it: the GUID of its theme, and no caption
-// text too long to show.
-ProjectRefusal ReadProjectHead(const std::u16string& path, std::u16string& guid) {
-    CXmlHandle xml;
-    if (!xml.LoadFile(path.c_str())) return FileRefusal(xml.Doc());
+// What the project file says before the engine reads it, read into `xml`: the GUID of its theme,
+// and no caption text too long to show. A timeline that is no longer well-formed XML is refused
+// as damaged, with the line where it breaks in `damage`.
+ProjectRefusal ReadProjectHead(const std::u16string& path, CXmlHandle& xml, std::u16string& guid,
+                               ProjectDamage& damage) {
+    if (!xml.LoadFile(path.c_str())) {
+        if (!IsBrokenTimeline(xml)) return FileRefusal(xml.Doc());
+        damage = {xml.Doc().LineAt(xml.Doc().GetFaultOffset()), 0,
+                  u"it is no longer well-formed XML"};
+        return {HUBRIX_E_PROJECT_DAMAGED, {}, xml.GetResultText()};
+    }
     ProjectRefusal refusal = ReadTemplateGuid(xml, guid);
     if (refusal.code == S_OK) refusal = RefuseOverlongCaptions(xml);
     return refusal;
@@ -338,11 +364,108 @@ bool EveryItemBound(const ProjectState& project) {
                        [](const auto& item) { return item->Group() != nullptr; });
 }
 
-HRESULT LoadTimelineFile(ITimeline* timeline, const std::u16string& path) {
+// A part of the file the engine could not read: the offset of its element in the file's text,
+// and what is wrong there.
+struct UnreadPart {
+    std::int32_t offset;
+    std::u16string why;
+};
+
+// Hears the engine's load of a project's timeline tell the parts it cannot read.
+class UnreadParts final : public IEventListener {
+public:
+    HRESULT QueryInterface(REFIID, void** out) override {
+        if (out) *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT OnEvent(IEventHandle*, EventRecord* record) override {
+        if (record && record->code == EVENT_TIMELINE_PART_UNREAD && record->text)
+            m_parts.push_back({record->detail, record->text});
+        return S_OK;
+    }
+    const std::vector<UnreadPart>& Parts() const { return m_parts; }
+
+private:
+    std::vector<UnreadPart> m_parts;
+};
+
+HRESULT LoadTimelineFile(IEditService* service, ITimeline* timeline, const std::u16string& path,
+                         UnreadParts& unread) {
     ComPtr<ISerialize> serialize;
     if (!timeline || FAILED(timeline->QueryInterface(IID_ISerialize, serialize.PutVoid())))
         return E_FAIL;
-    return serialize->LoadFromFile(path.c_str());
+    service->AddListener(&unread);
+    const HRESULT loaded = serialize->LoadFromFile(path.c_str());
+    service->RemoveListener(&unread);
+    return loaded;
+}
+
+// The first part the engine could not read, as the file's line and why.
+ProjectDamage FirstDamage(const CXmlHandle& xml, const std::vector<UnreadPart>& parts) {
+    const auto first =
+        std::min_element(parts.begin(), parts.end(),
+                         [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    return {xml.Doc().LineAt(first->offset), 0, first->why};
+}
+
+// Makes the Clip element of the file that holds `offset` current; false when none does (the part
+// is a track, or the timeline's own).
+bool FindClipAt(CXmlHandle& xml, std::int32_t offset) {
+    const auto holds = [&xml, offset] {
+        ElementRecord record{};
+        return xml.Doc().GetRecord(xml.Doc().GetCurrentPos(), record) && record.start <= offset &&
+               offset < record.start + record.length;
+    };
+    xml.ResetAll();
+    if (!xml.FindElement(kRootElement) || !xml.EnterElement()) return false;
+    for (bool track = xml.FindElement(u"Track"); track; track = xml.FindNextElement(u"Track")) {
+        if (!holds() || !xml.EnterElement()) continue;
+        for (bool clip = xml.FindElement(u"Clip"); clip; clip = xml.FindNextElement(u"Clip"))
+            if (holds()) return true;
+        return false;
+    }
+    return false;
+}
+
+// The integer attribute `name` of the current Clip element, as one of its Attr children gives it;
+// none when no Attr of that name holds a number.
+std::optional<INT> ClipAttributeInFile(CXmlHandle& xml, const WCHAR* name) {
+    std::optional<INT> value;
+    if (!xml.EnterElement()) return value;
+    for (bool found = xml.FindElement(u"Attr"); found && !value;
+         found = xml.FindNextElement(u"Attr")) {
+        if (xml.GetAttribute(u"Name") != name) continue;
+        const std::string digits = Utf8(xml.GetAttribute(u"Value"));
+        INT number = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error == std::errc() && end == digits.data() + digits.size()) value = number;
+    }
+    xml.LeaveElement();
+    return value;
+}
+
+// How many of the file's storyboard items went with the parts the engine could not read: the
+// items whose clips (by their "ID") none of the opened items has, and the user's clips among the
+// parts that carry no "ID" that reads.
+INT ItemsLeftOut(CXmlHandle& xml, const std::vector<UnreadPart>& parts,
+                 const std::vector<ComPtr<CKQClipObj>>& storyboard) {
+    std::set<INT> opened;
+    for (const auto& item : storyboard)
+        opened.insert(ClipAttribute(item->EngineClip(), kAttrId, -1));
+    std::set<INT> left;
+    INT unnumbered = 0;
+    for (const UnreadPart& part : parts) {
+        if (!FindClipAt(xml, part.offset)) continue;
+        if (const std::optional<INT> id = ClipAttributeInFile(xml, kAttrId)) {
+            if (!opened.count(*id)) left.insert(*id);
+        } else if (ClipAttributeInFile(xml, kAttrContent) == 1) {
+            ++unnumbered;
+        }
+    }
+    return static_cast<INT>(left.size()) + unnumbered;
 }
 
 }  // namespace
@@ -377,11 +500,13 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
     if (!path || !*path) return E_FAIL;
     m_lastRefusal = {};
     m_lastThemeFault = {};
+    m_lastDamage = {};
     return win::GuardedCall([&] {
         const std::u16string file(path);
         ProjectState fresh;
         TemplateFault themeFault;
-        ProjectRefusal refusal = ReadProject(file, fresh, themeFault);
+        ProjectDamage damage;
+        ProjectRefusal refusal = ReadProject(file, fresh, themeFault, damage);
         if (refusal.code == S_OK) {
             fresh.music = ComPtr<CKQBkAudioClipObj>(
                 new CKQBkAudioClipObj(fresh.defaultMusic.Get(), TrackAt(fresh.tracks, kMusicTrack),
@@ -389,6 +514,11 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
             Rebind(fresh, true);
             if (!EveryItemBound(fresh))
                 refusal = Damaged(u"an item finds no clip group of its kind");
+        }
+        if (refusal.code == HUBRIX_E_PROJECT_DAMAGED && damage.Found()) {
+            refusal.detail = DamageWords(damage);
+            damage.items = 0;
+            m_lastDamage = damage;
         }
         if (refusal.code != S_OK) {
             TRACE_LINE(u"project %s refused: %s", path, RefusalWords(refusal).c_str());
@@ -398,25 +528,34 @@ HRESULT CHubrixObj::LoadProject(LPCWSTR path) {
         }
         ApplyTimings(fresh);
         TakeOver(std::move(fresh));
-        return S_OK;
+        if (!damage.Found()) return S_OK;
+        TRACE_LINE(u"project %s opened without what it could not read (%d items): %s", path,
+                   damage.items, DamageWords(damage).c_str());
+        m_lastDamage = damage;
+        return S_FALSE;
     });
 }
 
 ProjectRefusal CHubrixObj::ReadProject(const std::u16string& path, ProjectState& fresh,
-                                       TemplateFault& themeFault) {
+                                       TemplateFault& themeFault, ProjectDamage& damage) {
+    CXmlHandle xml;
     std::u16string guid;
-    ProjectRefusal refusal = ReadProjectHead(path, guid);
+    ProjectRefusal refusal = ReadProjectHead(path, xml, guid, damage);
     if (refusal.code != S_OK) return refusal;
     const ComPtr<IKQTemplate> theme = FindTemplate(guid);
     if (!theme) return {HUBRIX_E_THEME_MISSING, guid, u"no installed template has that GUID"};
     if (FAILED(LoadTemplate(theme.Get(), fresh, &themeFault)))
         return {HUBRIX_E_THEME_UNUSABLE, ThemeName(theme.Get()), guid};
-    if (FAILED(LoadTimelineFile(fresh.timeline.Get(), path)))
-        return Damaged(u"the engine refuses the timeline");
+    UnreadParts unread;
+    const HRESULT loaded = LoadTimelineFile(m_service.Get(), fresh.timeline.Get(), path, unread);
+    if (!unread.Parts().empty()) damage = FirstDamage(xml, unread.Parts());
+    if (FAILED(loaded)) return Damaged(u"the engine refuses the timeline");
     fresh.tracks = BuildTrackList(fresh.timeline.Get());
     const std::vector<PositionedClip> clips = ProjectClips(fresh.tracks);
     refusal = RegroupClips(fresh, clips);
     if (refusal.code == S_OK) refusal = BuildStoryboard(fresh, clips);
+    if (refusal.code == S_OK && damage.Found())
+        damage.items = ItemsLeftOut(xml, unread.Parts(), fresh.storyboard);
     return refusal;
 }
 
@@ -427,6 +566,17 @@ HRESULT CHubrixObj::GetLastRefusal(BSTR* detail) {
         if (!*detail) return E_OUTOFMEMORY;
     }
     return m_lastRefusal.code;
+}
+
+HRESULT CHubrixObj::GetLastDamage(INT* line, INT* items, BSTR* why) {
+    if (line) *line = m_lastDamage.line;
+    if (items) *items = m_lastDamage.items;
+    if (why) {
+        *why =
+            SysAllocStringLen(m_lastDamage.why.data(), static_cast<UINT>(m_lastDamage.why.size()));
+        if (!*why) return E_OUTOFMEMORY;
+    }
+    return m_lastDamage.Found() ? S_OK : S_FALSE;
 }
 
 HRESULT CHubrixObj::GetLastThemeFault(BSTR* file) {

@@ -273,12 +273,18 @@ TEST_F(ProjectFileTest, CaptionTextsAreFoundBelowAnyDepthOfNesting) {
     EXPECT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), HUBRIX_E_CAPTION_TOO_LONG);
 }
 
+// The line of `text` that holds `offset` (1 for the first).
+int LineAt(const std::string& text, std::size_t offset) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
 struct HostileCase {
     const char* name;
     // Makes the hostile text from a good project file's text.
     std::string (*make)(const std::string& good);
-    HRESULT refusal;     // what LoadProject answers and GetLastRefusal gives back
-    const char* detail;  // and its detail
+    HRESULT refusal;      // what LoadProject answers and GetLastRefusal gives back
+    const char* detail;   // and its detail, "{line}" standing for the line of `at`
+    const char* at = "";  // where the damage is, in the hostile text
 };
 
 class HostileProjectTest : public ProjectFileTest,
@@ -298,7 +304,9 @@ TEST_P(HostileProjectTest, IsRefusedWithTheOpenProjectUnchanged) {
     EXPECT_EQ(m_hubrix->LoadProject(WidePath(hostile).c_str()), GetParam().refusal);
     Bstr detail;
     EXPECT_EQ(m_hubrix->GetLastRefusal(detail.Put()), GetParam().refusal);
-    EXPECT_EQ(win::Utf16ToUtf8(detail.View()), GetParam().detail);
+    const std::string text = testsupport::ReadFileBytes(hostile);
+    const std::string line = std::to_string(LineAt(text, text.find(GetParam().at)));
+    EXPECT_EQ(win::Utf16ToUtf8(detail.View()), ReplaceAll(GetParam().detail, "{line}", line));
     EXPECT_EQ(Describe(), before);
     EXPECT_EQ(Items(), items);
     ComPtr<ITimeline> after;
@@ -354,19 +362,43 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& good) {
                         return ReplaceAll(good, "<Track Index=\"8\"", "<Track Index=\"42\"");
                     },
-                    HUBRIX_E_PROJECT_DAMAGED, ""},
+                    HUBRIX_E_PROJECT_DAMAGED,
+                    "line {line}: a track whose Index is not one of 0 to 8 (Index=\"42\")",
+                    "<Track Index=\"42\""},
         HostileCase{"UnknownGroupIndex",
                     [](const std::string& good) {
                         return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"2\"",
                                           "Name=\"GroupIndex\" Value=\"42\"");
                     },
-                    HUBRIX_E_PROJECT_DAMAGED, ""},
+                    HUBRIX_E_PROJECT_DAMAGED, "its clips do not fit its theme"},
         HostileCase{"MediaWithoutMediaGroup",
                     [](const std::string& good) {
                         return ReplaceAll(good, "Name=\"GroupIndex\" Value=\"1\"",
                                           "Name=\"GroupIndex\" Value=\"2\"");
                     },
-                    HUBRIX_E_PROJECT_DAMAGED, ""},
+                    HUBRIX_E_PROJECT_DAMAGED, "its clips do not fit its theme"},
+        HostileCase{"AStartTagMisspelt",
+                    [](const std::string& good) {
+                        return ReplaceAll(good, "<Track Index=\"1\" Type=\"1\">",
+                                          "<Trxck Index=\"1\" Type=\"1\">");
+                    },
+                    HUBRIX_E_PROJECT_DAMAGED, "line {line}: it is no longer well-formed XML",
+                    "<Trxck"},
+        HostileCase{"AnEndTagMisspelt",
+                    [](const std::string& good) {
+                        const std::size_t clip = good.find("</Clip>", good.find("b.png"));
+                        return good.substr(0, clip) + "</Clxp>" + good.substr(clip + 7);
+                    },
+                    HUBRIX_E_PROJECT_DAMAGED, "line {line}: it is no longer well-formed XML",
+                    "<Clip Kind=\"7\" Position=\"12500\""},
+        HostileCase{"ATemplateClipOfAnUnknownKind",
+                    [](const std::string& good) {
+                        const std::size_t kind = good.find("<Clip Kind=\"") + 12;
+                        return good.substr(0, kind) + "0x10" + good.substr(good.find('"', kind));
+                    },
+                    HUBRIX_E_PROJECT_DAMAGED,
+                    "line {line}: a clip of an unknown kind (Kind=\"0x10\")",
+                    "<Clip Kind=\"0x10\""},
         HostileCase{"AnotherRoot",
                     [](const std::string& good) {
                         return ReplaceAll(good, "TimeLineProgram", "Storyboard");
@@ -432,6 +464,119 @@ TEST_F(ProjectFileTest, RefusalsNameWhatIsWrongWithTheFile) {
     EXPECT_EQ(m_hubrix->LoadProject(WidePath(m_scratch / "absent.vxp").c_str()),
               HUBRIX_E_PROJECT_MISSING);
     EXPECT_EQ(m_hubrix->GetLastThemeFault(file.Put()), S_OK) << "no theme refused";
+}
+
+// A project damaged in parts opens with what can be read and tells what was left out: the items
+// that went with it, the line of the first part that cannot be read and why; the file stays as it
+// was. One damaged past reading is refused, and says where. A load that holds clears it.
+TEST_F(ProjectFileTest, ADamagedProjectOpensWhatCanBeReadAndTellsWhatWasLeftOut) {
+    const fs::path good = SaveStandardProject();
+    const std::string text = testsupport::ReadFileBytes(good);
+    // The text with `from` replaced by `to` in the clip that plays `source`.
+    const auto inClipOf = [&text](const std::string& source, const std::string& from,
+                                  const std::string& to) {
+        const std::size_t clip = text.rfind("<Clip ", text.find(source + "</Source>"));
+        const std::size_t at = text.find(from, clip);
+        EXPECT_LT(at, text.find("</Clip>", clip)) << from << " in the clip of " << source;
+        return text.substr(0, at) + to + text.substr(at + from.size());
+    };
+    const Words all = Describe();
+    const Words withoutB{"opening", "a.png", "caption", "caption", "c.png", "caption", "closing"};
+    const struct {
+        const char* what;
+        std::string damaged;
+        std::string at;  // the first part that cannot be read, in the damaged text
+        HRESULT result;
+        int items;
+        std::u16string why;
+        Words opened;
+    } cases[] = {
+        {"a byte of an attribute's name flipped",
+         inClipOf("b.png", "Name=\"Content\" Value=", "Name=\"Content\" Valu\"="),
+         "<Attr Name=\"Content\" Valu\"", S_FALSE, 1,
+         u"a clip attribute without a name or a number Value", withoutB},
+        {"an item's ID unreadable",
+         inClipOf("b.png", "Name=\"ID\" Value=\"", "Name=\"ID\" Value=\"x"),
+         "<Attr Name=\"ID\" Value=\"x", S_FALSE, 1,
+         u"a clip attribute without a name or a number Value", withoutB},
+        {"a photo of an unknown kind", inClipOf("b.png", "<Clip Kind=\"7\"", "<Clip Kind=\"0x10\""),
+         "<Clip Kind=\"0x10\"", S_FALSE, 1, u"a clip of an unknown kind (Kind=\"0x10\")", withoutB},
+        {"a photo without its source",
+         ReplaceAll(text, "<Source>" + (m_scratch / "b.png").string() + "</Source>", ""),
+         "<Clip Kind=\"7\" Position=\"12500\"", S_FALSE, 1,
+         u"a picture, video or sound clip without its Source", withoutB},
+        {"the music of an unknown kind",
+         inClipOf("Music.wav", "<Clip Kind=\"1\"", "<Clip Kind=\"9\""), "<Clip Kind=\"9\"", S_FALSE,
+         0, u"a clip of an unknown kind (Kind=\"9\")", all},
+        {"a start tag misspelt",
+         ReplaceAll(text, "<Track Index=\"1\" Type=\"1\">", "<Trxck Index=\"1\" Type=\"1\">"),
+         "<Trxck", HUBRIX_E_PROJECT_DAMAGED, 0, u"it is no longer well-formed XML", all},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = m_scratch / "damaged.vxp";
+        WriteFileBytes(file, c.damaged);
+        ASSERT_EQ(m_hubrix->LoadProject(WidePath(good).c_str()), S_OK) << c.what;
+        EXPECT_EQ(m_hubrix->LoadProject(WidePath(file).c_str()), c.result) << c.what;
+        INT line = 0;
+        INT items = -1;
+        Bstr why;
+        EXPECT_EQ(m_hubrix->GetLastDamage(&line, &items, why.Put()), S_OK) << c.what;
+        EXPECT_EQ(line, LineAt(c.damaged, c.damaged.find(c.at))) << c.what;
+        EXPECT_EQ(items, c.items) << c.what;
+        EXPECT_EQ(why.Text(), c.why) << c.what;
+        EXPECT_EQ(Describe(), c.opened) << c.what;
+        EXPECT_EQ(testsupport::ReadFileBytes(file), c.damaged) << c.what << ": the file is kept";
+        if (SUCCEEDED(c.result)) ExpectLaidOut();
+    }
+    EXPECT_EQ(m_hubrix->LoadProject(WidePath(good).c_str()), S_OK);
+    INT line = -1;
+    INT items = -1;
+    Bstr why;
+    EXPECT_EQ(m_hubrix->GetLastDamage(&line, &items, why.Put()), S_FALSE);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(items, 0);
+    EXPECT_EQ(why.Text(), u"");
+    EXPECT_EQ(Describe(), all);
+}
+
+// An output is one of the project's files when it is the project's own file or a file a clip
+// reads (a photo, the music, the theme's), by what the file is: another spelling of its path, a
+// link to it and a hard link to it count; another file, or a name not there yet, does not.
+TEST_F(ProjectFileTest, AnOutputIsFoundAmongTheFilesTheProjectReads) {
+    const fs::path project = SaveStandardProject();
+    const fs::path music = ThemeFolder("Standard") / "Music.wav";
+    fs::create_directory(m_scratch / "sub");
+    fs::create_symlink(m_scratch / "b.png", m_scratch / "link.png");
+    fs::create_hard_link(project, m_scratch / "hard.vxp");
+    fs::copy_file(m_scratch / "c.png", m_scratch / "copy.png");
+    const struct {
+        fs::path output;
+        fs::path found;  // empty: none
+    } cases[] = {
+        {project, project},
+        {m_scratch / "sub" / ".." / "project.vxp", project},
+        {m_scratch / "hard.vxp", project},
+        {m_scratch / "a.png", m_scratch / "a.png"},
+        {m_scratch / "link.png", m_scratch / "b.png"},
+        {m_scratch / "sub" / ".." / "c.png", m_scratch / "c.png"},
+        {music, music},
+        {m_scratch / "copy.png", {}},
+        {m_scratch / "new.mp4", {}},
+        {m_scratch / "sub", {}},
+    };
+    for (const auto& c : cases) {
+        Bstr found;
+        EXPECT_EQ(m_hubrix->FindInputFile(WidePath(project).c_str(), WidePath(c.output).c_str(),
+                                          found.Put()),
+                  c.found.empty() ? S_FALSE : S_OK)
+            << c.output;
+        EXPECT_EQ(found.Text(), c.found.empty() ? u"" : WidePath(c.found)) << c.output;
+    }
+    Bstr found;
+    EXPECT_EQ(m_hubrix->FindInputFile(nullptr, WidePath(project).c_str(), found.Put()), S_FALSE)
+        << "the project's own file only when the caller names it";
+    EXPECT_EQ(m_hubrix->FindInputFile(nullptr, nullptr, found.Put()), E_FAIL);
+    EXPECT_EQ(m_hubrix->FindInputFile(nullptr, WidePath(project).c_str(), nullptr), E_FAIL);
 }
 
 TEST_F(ProjectFileTest, MovedPhotoIsReportedWhileTheRestLoads) {

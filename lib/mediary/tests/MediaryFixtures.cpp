@@ -79,6 +79,7 @@ void WriteSettings(const fs::path& folder, const MediaSettings& settings) {
 
 HRESULT RecordingListener::OnEvent(IEventHandle*, EventRecord* record) {
     codes.push_back(record->code);
+    details.push_back(record->detail);
     texts.push_back(record->text ? record->text : u"");
     if (m_setsHandled) record->handled = -1;
     return S_OK;

@@ -74,6 +74,7 @@ public:
     HRESULT OnEvent(IEventHandle* source, EventRecord* record) override;
 
     std::vector<INT> codes;
+    std::vector<INT> details;
     std::vector<std::u16string> texts;
 
 private:

@@ -1,7 +1,8 @@
 // Fuzzes the libraries' XML document: the bytes of a file are decoded as a file read would
-// (marks, declared encodings, detection, NUL removal), parsed, walked with a handle, edited, and
-// after every edit the element index is checked against the text. The UTF-8 decoder's vector
-// paths are checked against its plain path on the same bytes.
+// (marks, declared encodings, detection, NUL removal), parsed (an ill-formed text's first fault
+// placed in it), walked with a handle, edited, and after every edit the element index is checked
+// against the text. The UTF-8 decoder's vector paths are checked against its plain path on the
+// same bytes.
 //
 // Build: scripts/fuzz-build. Seed corpus (a few documents of the kinds the libraries read):
 //   mkdir -p build-fuzz/corpus/xml && cd build-fuzz/corpus/xml
@@ -62,6 +63,15 @@ void Walk(CXmlHandle& xml) {
     }
 }
 
+// An ill-formed document names a place inside its text, on a line of it; a well-formed one none.
+void CheckFault(const CXmlDoc& doc) {
+    const std::int32_t offset = doc.GetFaultOffset();
+    const auto length = static_cast<std::int32_t>(doc.GetDocText().size());
+    if (doc.IsWellFormed() ? offset != -1 : offset > length) std::abort();
+    if (offset >= 0 && (doc.LineAt(offset) < 1 || doc.LineAt(offset) > doc.LineAt(length)))
+        std::abort();
+}
+
 void CheckUtf8Decoder(std::string_view bytes) {
     std::u16string plain;
     const bool plainValid = win::DecodeUtf8(bytes, plain, win::VectorWidth::kNone);
@@ -85,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CXmlHandle xml;
     xml.SetDocString(text);
     xml.GetResultText();
+    CheckFault(xml.Doc());
     Walk(xml);
     CheckIndex(xml.Doc());
 

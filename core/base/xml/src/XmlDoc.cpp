@@ -545,6 +545,29 @@ bool CXmlDoc::LoadFile(LPCWSTR path) {
     return read && wellFormed;
 }
 
+std::int32_t CXmlDoc::GetFaultOffset() const {
+    if (IsWellFormed()) return -1;
+    const ElementPos root = m_index[0].firstChild;
+    // An element left without its end tag is logged where it starts, once its parent ends; the
+    // root's own is where the text ended (or its end tag was broken), not where it starts.
+    const std::int64_t rootStart = root ? m_index[root].start : -1;
+    std::int64_t earliest = -1;
+    for (const CXmlResultLog::ErrorPlace& place : m_log.ErrorPlaces()) {
+        const bool unendedRoot = place.event == u"unended_start_tag" && place.offset == rootStart;
+        const std::int64_t offset = unendedRoot ? place.offset2 : place.offset;
+        if (offset >= 0 && offset <= Length(m_text) && (earliest < 0 || offset < earliest))
+            earliest = offset;
+    }
+    if (earliest >= 0) return static_cast<std::int32_t>(earliest);
+    if (root && m_index[root].nextSibling) return m_index[m_index[root].nextSibling].start;
+    return -1;
+}
+
+std::int32_t CXmlDoc::LineAt(std::int32_t offset) const {
+    const auto end = m_text.begin() + std::clamp<std::int32_t>(offset, 0, Length(m_text));
+    return 1 + static_cast<std::int32_t>(std::count(m_text.begin(), end, u'\n'));
+}
+
 int CXmlDoc::GetFileError() const {
     const std::int64_t error = m_log.NumberOf(u"file_error", u"n");
     return error > 0 && error <= INT32_MAX ? static_cast<int>(error) : 0;

@@ -55,6 +55,15 @@ struct Entry {
     }
 };
 
+// The decimal number `value` holds whole; kNoNumber when it holds none.
+std::int64_t NumberIn(const std::u16string& value) {
+    const std::string digits(value.begin(), value.end());
+    std::int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+    const bool whole = error == std::errc() && end == digits.data() + digits.size();
+    return whole && !value.empty() ? parsed : CXmlResultLog::kNoNumber;
+}
+
 bool IsErrorEntry(std::u16string_view name) {
     static constexpr std::u16string_view kFileEntries[] = {u"file_error",     u"bom",
                                                            u"read",           u"write",
@@ -227,16 +236,23 @@ std::int64_t CXmlResultLog::NumberOf(std::u16string_view event,
     std::int64_t number = kNoNumber;
     ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
         if (name != event) return true;
-        const std::u16string value = ReadEntry(m_text, node, name).Value(attribute);
-        std::string digits(value.begin(), value.end());
-        std::int64_t parsed = 0;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-        if (error == std::errc() && end == digits.data() + digits.size() && !value.empty())
-            number = parsed;
+        number = NumberIn(ReadEntry(m_text, node, name).Value(attribute));
         return false;
     });
     return number;
+}
+
+std::vector<CXmlResultLog::ErrorPlace> CXmlResultLog::ErrorPlaces() const {
+    std::vector<ErrorPlace> places;
+    ForEachEntry(m_text, [&](const XmlNode& node, std::u16string_view name) {
+        if (!IsErrorEntry(name)) return true;
+        const Entry entry = ReadEntry(m_text, node, name);
+        const std::int64_t offset = NumberIn(entry.Value(u"offset"));
+        if (offset != kNoNumber)
+            places.push_back({std::u16string(name), offset, NumberIn(entry.Value(u"offset2"))});
+        return true;
+    });
+    return places;
 }
 
 std::u16string CXmlResultLog::ReadableText() const {

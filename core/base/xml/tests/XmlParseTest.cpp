@@ -234,6 +234,39 @@ TEST(XmlParse, ReadableResultKeepsTheFirstErrorOnly) {
     EXPECT_EQ(unended.GetResultText(), u"start tag 'b' at offset 3 expecting end tag at offset 7");
 }
 
+// Where an ill-formed text first breaks the rules, and on which line: the earliest place the
+// parse's errors name (a misspelt start tag's element, though its end tag is met first; the
+// root's end, not its start, when the root is left open), or a second element beside the root;
+// nowhere for a well-formed text.
+TEST(XmlParse, TheFirstFaultIsFoundWithItsLine) {
+    const struct {
+        std::u16string text;
+        std::int32_t offset;
+        std::int32_t line;
+    } cases[] = {
+        {u"<a>\r\n<b/>\r\n</a>\r\n", -1, 0},
+        {u"<a>\r\n<b>\r\n</c>\r\n</b>\r\n</a>", 10, 3},
+        {u"<a>\n<b>\n</a>", 4, 2},
+        {u"<a>\n<bx>\n<c/>\n</b>\n</a>", 2 + 2, 2},
+        {u"<a>\n<b/>\n</a>\n<c/>", 14, 4},
+        {u"<a>\n<b/>\n<!x>\n</a>", 9, 3},
+        {u"<a>\n<b/>\n<c", 9, 3},
+        {u"<a>\n<b/>\n</x>", 9, 3},
+    };
+    for (const auto& c : cases) {
+        CXmlDoc doc(c.text.c_str());
+        EXPECT_EQ(doc.GetFaultOffset(), c.offset) << std::string(c.text.begin(), c.text.end());
+        if (c.offset >= 0) {
+            EXPECT_EQ(doc.LineAt(c.offset), c.line) << std::string(c.text.begin(), c.text.end());
+        }
+    }
+    CXmlDoc doc(u"x\ny\r\nz");
+    EXPECT_EQ(doc.LineAt(0), 1);
+    EXPECT_EQ(doc.LineAt(2), 2);
+    EXPECT_EQ(doc.LineAt(5), 3);
+    EXPECT_EQ(doc.LineAt(99), 3) << "past the end: the last line";
+}
+
 TEST(XmlParse, ResultLogStopsGrowingPastItsLimit) {
     std::u16string text = u"<r>";
     for (int i = 0; i < 500; ++i) text += u"</x>";

@@ -59,6 +59,13 @@ WIN_API FileProblem WriteProblem(const std::string& path, int error = 0);
 // holds (a disc image) cannot be written there: it would be read back into itself.
 WIN_API bool LiesInside(const std::string& path, const std::string& folder);
 
+// Whether writing `output` would write over the file `input`: the same file by what it is, not
+// by how its path is spelt. Both are looked at through their links and compared by device and
+// inode, so a link to the input, a hard link to it and another spelling of its path all count.
+// An output that does not exist yet is no file that is there (its path would lead to it), so it
+// is never the input; neither is anything when `input` is not there.
+WIN_API bool IsSameFile(const std::string& output, const std::string& input);
+
 // The cause in words, such as "the folder /media/card is read-only; it is a link to
 // /media/card/a.vxp"; empty for None.
 WIN_API std::string FileProblemText(const FileProblem& problem);

@@ -70,16 +70,24 @@ struct ClipDesc {
 };
 static_assert(sizeof(ClipDesc) == 16);
 
+// The event of a timeline's load for a part of its file that cannot be read (a clip, a track, a
+// timeline attribute): `detail` is the offset of the part's element in the file's text (in the
+// UTF-16 units of the text the libraries' XML document reads from the file, base/xml/XmlDoc.h),
+// `text` what is wrong there, in words for logs and tools ("a clip of an unknown kind
+// (Kind=\"0x10\")").
+inline constexpr INT EVENT_TIMELINE_PART_UNREAD = 0x10002;
+
 // The edit service: makes timelines and clips, and raises the events of its timelines' loads. It
 // also answers IEventHandle with the same listener list (events name it as their source).
 struct IEditService : IUnknown {
     // A new, empty timeline on every call.
     virtual HRESULT GetTimeline(ITimeline** timeline) = 0;
-    // The listener list of Part "events" in base/resource/ResourceInterfaces.h: the only event is
-    // EVENT_MEDIA_FILE_MISSING (the resolved full path; detail: the media-file manager's refusal
-    // of CreateFromFile, such as MEDIARY_E_FOLDER), raised by LoadFromFile for each sound, video
-    // or picture clip whose file cannot be made a resource, before the clip is dropped; on the
-    // loading thread, no lock held. Null gives E_FAIL.
+    // The listener list of Part "events" in base/resource/ResourceInterfaces.h, with two events,
+    // raised by LoadFromFile on the loading thread, no lock held: EVENT_MEDIA_FILE_MISSING (the
+    // resolved full path; detail: the media-file manager's refusal of CreateFromFile, such as
+    // MEDIARY_E_FOLDER) for each sound, video or picture clip whose file cannot be made a
+    // resource, before the clip is dropped; EVENT_TIMELINE_PART_UNREAD for each part of
+    // the file that cannot be read, before it is dropped or the file refused. Null gives E_FAIL.
     virtual HRESULT AddListener(IEventListener* listener) = 0;
     virtual HRESULT RemoveListener(IEventListener* listener) = 0;  // every occurrence
     // A new clip, in no track, active, trimmed to 0..the source's length (pictures and captions

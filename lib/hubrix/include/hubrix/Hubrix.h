@@ -66,7 +66,7 @@ inline constexpr win::ResultText kHubrixRefusals[] = {
     {HUBRIX_E_NOT_A_PROJECT, "the file is XML, but not a project (no timeline naming one theme)"},
     {HUBRIX_E_THEME_MISSING, "its theme is not installed:"},
     {HUBRIX_E_THEME_UNUSABLE, "its theme does not load:"},
-    {HUBRIX_E_PROJECT_DAMAGED, "the file is damaged: its clips do not fit its theme"},
+    {HUBRIX_E_PROJECT_DAMAGED, "the file is damaged:"},
     {HUBRIX_E_CAPTION_TOO_LONG,
      "a caption's text is longer than 65536 characters, more than any caption can show: the "
      "caption at"},
@@ -195,9 +195,13 @@ struct IHubrix : IUnknown {
     // exactly as it was then.
     virtual HRESULT OpenTemplate(IKQTemplate* theme) = 0;
     // Opens a project file: its theme (found by GUID among the installed templates), timeline,
-    // items and music. Missing media are reported to the listeners and left out. For a file that
-    // does not read whole: one of the HUBRIX_E_ codes above (E_FAIL for a null or empty path),
-    // with one trace line and the open project as it was.
+    // items and music. Missing media are reported to the listeners and left out. A file that is
+    // damaged in parts (a clip the engine cannot read: an unknown kind, a number that is none, no
+    // source) opens with what can be read, and the answer is S_FALSE: GetLastDamage tells what
+    // was left out. For a file that does not read (E_FAIL for a null or empty path): one of the
+    // HUBRIX_E_ codes above, with one trace line and the open project as it was; a file that is
+    // no longer well-formed XML, or whose damage leaves clips that do not fit its theme, is
+    // HUBRIX_E_PROJECT_DAMAGED.
     virtual HRESULT LoadProject(LPCWSTR path) = 0;
     // Writes the project file in one replacement; E_DISK_FULL (win/filecontents.h) when the disk
     // has no room for it, E_FAIL when it cannot be written otherwise or no template is open; the
@@ -218,7 +222,8 @@ struct IHubrix : IUnknown {
     // Why the last LoadProject refused its file: its HUBRIX_E_ code (S_OK after a load that held
     // or before the first), and in `detail` (when not null) what the refusal concerns: the GUID
     // of a theme that is not installed, the name of a theme that does not load, the time
-    // ("m:ss") of the clip whose caption text is too long, else empty.
+    // ("m:ss") of the clip whose caption text is too long, for a damaged file where and how
+    // ("line 12: it is not well-formed XML") or "its clips do not fit its theme", else empty.
     virtual HRESULT GetLastRefusal(BSTR* detail) = 0;
     // Why the theme of the last HUBRIX_E_THEME_UNUSABLE refusal does not load, by the template
     // library's rule for a usable theme folder (FindTemplateFault): its PATTERNUM_E_ code, and in
@@ -226,6 +231,20 @@ struct IHubrix : IUnknown {
     // empty. S_OK after any other refusal, or when the folder breaks no rule (the editing engine
     // refused what it holds).
     virtual HRESULT GetLastThemeFault(BSTR* file) = 0;
+    // What the last LoadProject found damaged in its file, whether it refused the file for it
+    // (HUBRIX_E_PROJECT_DAMAGED) or opened what could be read (S_FALSE): S_OK with, when not
+    // null, `line` the file's line at the first fault (0 when it names none), `items` the
+    // storyboard items that were left out (0 for a refused file, and when what was left out is
+    // no item: the music, a clip of the theme, a video's sound), `why` what is wrong at that
+    // line, in words for logs and tools. S_FALSE, 0 and empty, when it found no damage.
+    virtual HRESULT GetLastDamage(INT* line, INT* items, BSTR* why) = 0;
+    // Which file of the open project writing `output` would write over, judged by what the files
+    // are, through links and hard links (win::IsSameFile), not by how their paths are spelt:
+    // `projectFile`, the project's own file (null or empty: none), or a file a clip of the
+    // timeline reads (a photo, a video, the music, a picture or sound of the theme). S_OK with
+    // that file's path in `file`; S_FALSE and null when `output` is none of them; E_FAIL for a
+    // null `output` or `file`.
+    virtual HRESULT FindInputFile(LPCWSTR projectFile, LPCWSTR output, BSTR* file) = 0;
 };
 
 extern "C" {

@@ -307,6 +307,9 @@ private:
     void NameDVDsWithoutImage(const QStringList& folders);
     bool CheckFolder(TKQButtonEdit* folder);
     bool CheckOutputFile(const QString& file, TKQEdit* name);
+    // False, with a warning naming both, when writing `file` would write over the project's own
+    // file or one it reads (a photo, a video, the music); the focus goes to `focus`.
+    bool CheckNotProjectFile(const QString& file, TWinControl* focus);
     bool Warn(const QString& text, TWinControl* focus);
     void ShowHint(TObject* box, const QString& text);
     void ShowFolderSpace();

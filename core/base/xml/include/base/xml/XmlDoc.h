@@ -131,6 +131,13 @@ public:
     std::u16string GetResultText() const { return m_log.ReadableText(); }
     // Why the last LoadFile gave no well-formed document; None when it did.
     XmlLoadFault GetLoadFault() const;
+    // Where the text first breaks the rules of a well-formed document, as the parse found it: the
+    // earliest place the log's errors name (an element left without its end tag by where it
+    // starts, the root by where it was left), else the start of an element beside the root; -1
+    // when the document is well formed or no place is known.
+    std::int32_t GetFaultOffset() const;
+    // The line of the text that holds `offset` (1 for the first; lines end at line feeds).
+    std::int32_t LineAt(std::int32_t offset) const;
     // The error number of the last LoadFile or SaveFile that could not read or write its file
     // (ENOENT, EISDIR, EINVAL for a file that is not regular, ENOSPC, ...); 0 when it could.
     int GetFileError() const;

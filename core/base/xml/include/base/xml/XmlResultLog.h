@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CXmlResultLog {
 public:
@@ -45,6 +46,14 @@ public:
                  std::int64_t number) const;
     // The number of the attribute in the first entry of that name; kNoNumber when there is none.
     std::int64_t NumberOf(std::u16string_view event, std::u16string_view attribute) const;
+    // The error entries that name a place in the text (parse errors do, file entries do not), in
+    // the log's order: the entry's name, its offset and its second offset (kNoNumber when none).
+    struct ErrorPlace {
+        std::u16string event;
+        std::int64_t offset;
+        std::int64_t offset2;
+    };
+    std::vector<ErrorPlace> ErrorPlaces() const;
 
     // One phrase per entry joined by spaces; only the first error phrase is kept.
     std::u16string ReadableText() const;
