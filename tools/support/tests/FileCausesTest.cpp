@@ -406,8 +406,9 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          {Role::Photo},
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.HugePicture(); },
-         {"the picture is too large (more than 268 million pixels; more than 33.5 million for a "
-          "BMP, GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"}},
+         {"the picture is too large (more than 268 million pixels, fewer for a progressive JPEG: "
+          "178 million at full colour resolution, 134 million in print colours; or a file over 1 "
+          "GiB)"}},
         {"picture of a kind not read",
          {Role::Photo},
          Setting::Plain,

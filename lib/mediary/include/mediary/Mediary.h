@@ -66,8 +66,8 @@ inline constexpr win::ResultText kMediaryReasons[] = {
     {MEDIARY_E_CUT_SHORT, "the picture is empty or cut short"},
     {MEDIARY_E_DAMAGED, "the picture is damaged"},
     {MEDIARY_E_TOO_LARGE,
-     "the picture is too large (more than 268 million pixels; more than 33.5 million for a BMP, "
-     "GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"},
+     "the picture is too large (more than 268 million pixels, fewer for a progressive JPEG: 178 "
+     "million at full colour resolution, 134 million in print colours; or a file over 1 GiB)"},
     {MEDIARY_E_UNSUPPORTED,
      "the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a JPEG or "
      "PNG inside a BMP)"},
