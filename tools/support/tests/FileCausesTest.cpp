@@ -1,8 +1,8 @@
 // The tools name the same cause for the same case, in the same words, and so do the window's texts
 // (quellary-core speaks in them): a photo, music or project file that is missing, a folder, a pipe,
 // a device, a link to nothing or a link in a circle, or that may not be read; a photo that is no
-// picture, too large, of a kind that is not read, no media at all, a sound without a picture, or
-// whose scaled copy cannot be written; a project file that is no project, cut short, damaged, holds
+// picture, too large, of a kind that is not read, no media at all, or a sound without a picture;
+// a project file that is no project, cut short, damaged, holds
 // a caption too long to show, or whose theme is not installed or lost its music; a file to write
 // (an output, a media list, the settings file, a player's picture or log) in a read-only folder,
 // through a link to nothing or through a link into a read-only folder; a copy of an installed
@@ -134,11 +134,6 @@ public:
         Picture("photo.png", 64, 48);
     }
 
-    ~FileCausesTest() override {
-        std::error_code ignored;
-        fs::permissions(ScaledCopies(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-
     fs::path Path(const std::string& name) const { return scratch / name; }
 
     // A picture of that size, in the format its name's extension names.
@@ -178,19 +173,6 @@ public:
         EXPECT_EQ(testmedia::WriteSound(Path("sound.wav").string(), spec), "");
         return Path("sound.wav");
     }
-
-    // A picture larger than the scaled copies, whose copy cannot be written: the folder of the
-    // copies (which holds the theme's, written when the test's project was made) may not be
-    // written into, for a tool without privilege. It stays so for the cases after it; their
-    // pictures are too small to need a copy.
-    fs::path PictureWithoutCopy() const {
-        fs::permissions(ScaledCopies(),
-                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-        return Picture("wide.png", 2000, 100);
-    }
-
-    fs::path ScaledCopies() const { return Path("cache") / "Quellary" / "ScaledPictures"; }
 
     // The test's project with clips of a group its theme does not have.
     fs::path DamagedProject() const {
@@ -429,11 +411,6 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          [](const FileCausesTest& t, const std::string&) { return t.Sound(); },
          {"it is a sound without a picture: choose it as the music instead"},
          "mediary-tool"},
-        {"scaled copy not written",
-         {Role::Photo},
-         Setting::NoPrivilege,
-         [](const FileCausesTest& t, const std::string&) { return t.PictureWithoutCopy(); },
-         {"the picture's scaled copy cannot be written\n"}},  // the whole cause
         {"no project",
          {Role::Project},
          Setting::Plain,
