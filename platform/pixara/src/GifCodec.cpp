@@ -89,11 +89,12 @@ bool DecodeGifToFit(const BYTE* data, std::size_t size, PictureSize box, CPictur
         screen = {frame.Width, frame.Height};
         left = top = 0;
     }
-    const int reduction = ReductionFactorToFit(screen, box);
+    // An interlaced frame's rows come in four passes: reduced, its sums are held for the whole
+    // reduced picture, which may call for a larger reduction; whole, it goes straight in.
+    int reduction = ReductionFactorToFit(screen, box);
+    if (reduction > 1 && frame.Interlace) reduction = InterlacedReduction(screen, reduction);
     PictureRows rows;
-    if (!rows.Start(screen, frame.Interlace ? InterlacedReduction(screen, reduction) : reduction,
-                    !frame.Interlace, picture))
-        return false;
+    if (!rows.Start(screen, reduction, !frame.Interlace, picture)) return false;
     std::vector<GifPixelType> line(frame.Width);
     for (const int frameRow : RowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(file.get(), line.data(), frame.Width) == GIF_ERROR) return false;

@@ -64,71 +64,6 @@ std::string EncodeRle8(const TestImage& image) {
     return bytes;
 }
 
-// How a TIFF lays out its pixels.
-struct TiffLayout {
-    bool tiled = false;
-    bool separatePlanes = false;
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    std::uint16_t compression = COMPRESSION_LZW;
-    std::uint32_t rowsPerStrip = 4;
-    bool grey = false;
-};
-
-// The picture's rows as stored, in the layout asked for, as libtiff writes them.
-std::string EncodeTiffAs(const TestImage& image, const TiffLayout& layout) {
-    testsupport::ScratchFolder scratch;
-    const std::string path = (scratch / "picture.tif").string();
-    TIFF* tiff = TIFFOpen(path.c_str(), "w");
-    const int samples = layout.grey ? 1 : 4;
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
-                 layout.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
-    if (!layout.grey) {
-        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-    }
-    const auto sample = [&](int x, int y, int s) -> std::uint8_t {
-        const Rgba& colour = image.At(x, y);
-        const BYTE values[] = {colour.r, colour.g, colour.b, colour.a};
-        return values[s];
-    };
-    if (layout.tiled) {
-        constexpr int kTile = 16;
-        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
-        TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
-        std::vector<std::uint8_t> tile(static_cast<std::size_t>(kTile) * kTile * samples);
-        for (int top = 0; top < image.height; top += kTile)
-            for (int left = 0; left < image.width; left += kTile) {
-                std::fill(tile.begin(), tile.end(), 0);
-                for (int y = top; y < std::min(top + kTile, image.height); ++y)
-                    for (int x = left; x < std::min(left + kTile, image.width); ++x)
-                        for (int s = 0; s < samples; ++s)
-                            tile[((y - top) * kTile + (x - left)) * samples + s] = sample(x, y, s);
-                TIFFWriteTile(tiff, tile.data(), left, top, 0, 0);
-            }
-    } else {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
-        const int planes = layout.separatePlanes ? samples : 1;
-        const int perPixel = layout.separatePlanes ? 1 : samples;
-        std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width) * perPixel);
-        for (int plane = 0; plane < planes; ++plane)
-            for (int y = 0; y < image.height; ++y) {
-                for (int x = 0; x < image.width; ++x)
-                    for (int s = 0; s < perPixel; ++s)
-                        row[x * perPixel + s] = sample(x, y, layout.separatePlanes ? plane : s);
-                TIFFWriteScanline(tiff, row.data(), y, static_cast<std::uint16_t>(plane));
-            }
-    }
-    TIFFClose(tiff);
-    return testsupport::ReadFileBytes(path);
-}
-
 // libtiff's own whole-picture reader's picture, as B, G, R, A rows from the top with straight
 // alpha: what the library's reader gives.
 std::vector<BYTE> LibtiffPicture(const std::string& bytes, int& width, int& height) {
@@ -194,20 +129,23 @@ std::vector<Case> Pictures() {
         {"bmp of 8 bits", EncodeBmp8(indexes, palette)},
         {"bmp, run-length coded", EncodeRle8(indexes)},
         {"gif with transparent pixels", EncodeGif(spotted)},
-        {"tiff in strips", EncodeTiffAs(spotted, {})},
+        {"interlaced gif", EncodeGif(spotted, true)},
+        {"tiff in strips", EncodeTiff(spotted, {.rowsPerStrip = 4})},
         {"tiff in one packed strip",
-         EncodeTiffAs(photo, {.compression = COMPRESSION_PACKBITS, .rowsPerStrip = 31})},
+         EncodeTiff(photo, {.compression = COMPRESSION_PACKBITS, .rowsPerStrip = 31})},
         {"grey tiff, uncompressed",
-         EncodeTiffAs(photo, {.compression = COMPRESSION_NONE, .grey = true})},
-        {"tiff in tiles", EncodeTiffAs(spotted, {.tiled = true})},
-        {"tiff in planes", EncodeTiffAs(spotted, {.separatePlanes = true})},
+         EncodeTiff(photo, {.compression = COMPRESSION_NONE, .grey = true})},
+        {"tiff in tiles", EncodeTiff(spotted, {.tiled = true})},
+        {"tiff in planes", EncodeTiff(spotted, {.separatePlanes = true})},
+        {"tiff in tiles of planes", EncodeTiff(spotted, {.tiled = true, .separatePlanes = true})},
     };
     for (std::uint16_t orientation = ORIENTATION_TOPRIGHT; orientation <= ORIENTATION_LEFTBOT;
          ++orientation) {
         const std::string name = " stored in orientation " + std::to_string(orientation);
-        cases.push_back({"tiff" + name, EncodeTiffAs(photo, {.orientation = orientation})});
-        cases.push_back({"tiled tiff" + name,
-                         EncodeTiffAs(photo, {.tiled = true, .orientation = orientation})});
+        cases.push_back(
+            {"tiff" + name, EncodeTiff(photo, {.orientation = orientation, .rowsPerStrip = 4})});
+        cases.push_back(
+            {"tiled tiff" + name, EncodeTiff(photo, {.tiled = true, .orientation = orientation})});
     }
     return cases;
 }
@@ -235,6 +173,24 @@ TEST(ReducedToFit, BmpGifAndTiffComeReducedToTheAveragesOfTheirBlocks) {
                               BlockAverage(whole, kFactor, x, y, channel))
                         << "block " << x << "," << y << " channel " << channel;
     }
+}
+
+// An interlaced GIF's rows come in any order, so that a reduced one is summed whole and reduced
+// further where those sums would take too much; a GIF decoded whole is never reduced, however
+// large.
+TEST(ReducedToFit, AnInterlacedGifDecodedWholeIsNotReduced) {
+    constexpr int kSide = 2100;  // more than kMostInterlacedReducedPixels
+    const std::string bytes = EncodeGif(Varied(kSide, kSide), true);
+    const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+    CPicture whole;
+    ASSERT_TRUE(DecodePicture(data, bytes.size(), whole));
+    EXPECT_EQ(whole.m_header->biWidth, kSide);
+    EXPECT_EQ(whole.m_header->biHeight, kSide);
+    CPicture reduced;
+    PictureSize size;
+    ASSERT_TRUE(DecodePictureToFit(data, bytes.size(), {1000, 1000}, reduced, size));
+    EXPECT_EQ(size.width, kSide);
+    EXPECT_EQ(reduced.m_header->biWidth, kSide / 2);
 }
 
 TEST(ReducedToFit, TiffsGiveWhatLibtiffsWholePictureReaderGives) {
