@@ -3,13 +3,19 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <random>
+#include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -104,14 +110,15 @@ OwnedPicture CameraLikePhoto(int width, int height, unsigned seed) {
     return picture;
 }
 
-bool WriteJpeg(const std::string& path, PixImage* picture, int quality) {
+bool WriteJpeg(const std::string& path, PixImage* picture, int quality, JpegForm form) {
     const std::unique_ptr<void, int (*)(tjhandle)> handle(tjInitCompress(), tjDestroy);
     if (!handle || !picture) return false;
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
     if (tjCompress2(handle.get(), PixBits(picture), PixWidth(picture), PixStride(picture),
-                    PixHeight(picture), TJPF_BGRA, &jpeg, &size, TJSAMP_420, quality,
-                    TJFLAG_BOTTOMUP) != 0)
+                    PixHeight(picture), TJPF_BGRA, &jpeg, &size,
+                    form.fullColour ? TJSAMP_444 : TJSAMP_420, quality,
+                    TJFLAG_BOTTOMUP | (form.progressive ? TJFLAG_PROGRESSIVE : 0)) != 0)
         return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     const bool written = file && std::fwrite(jpeg, 1, size, file) == size;
@@ -120,7 +127,50 @@ bool WriteJpeg(const std::string& path, PixImage* picture, int quality) {
     return written && closed;
 }
 
-int RunProgram(std::vector<std::string> words, bool quiet) {
+bool WriteTiff(const std::string& path, PixImage* picture, TiffForm form) {
+    if (!picture) return false;
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) return false;
+    const int width = PixWidth(picture), height = PixHeight(picture);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, form.lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+                 form.rowsPerStrip ? form.rowsPerStrip : TIFFDefaultStripSize(tiff, 0));
+    std::vector<std::uint8_t> row(std::size_t(width) * 3);
+    bool written = true;
+    for (int y = 0; y < height && written; ++y) {
+        // The picture's rows are stored bottom-up, with B, G, R, A pixels.
+        const BYTE* pixel = PixBits(picture) + std::size_t(PixStride(picture)) * (height - 1 - y);
+        for (int x = 0; x < width; ++x, pixel += 4) {
+            row[3 * x] = pixel[2];
+            row[3 * x + 1] = pixel[1];
+            row[3 * x + 2] = pixel[0];
+        }
+        written = TIFFWriteScanline(tiff, row.data(), y, 0) == 1;
+    }
+    TIFFClose(tiff);
+    return written;
+}
+
+namespace {
+
+// The process's resident set's high-water mark in KiB ("VmHWM:" of /proc/<pid>/status); -1 when
+// it cannot be read.
+long HighWaterKilobytes(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+int RunProgram(std::vector<std::string> words, bool quiet, long* peakKilobytes) {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -132,10 +182,18 @@ int RunProgram(std::vector<std::string> words, bool quiet) {
     }
     pid_t child = 0;
     int status = 0;
-    const bool ran = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
-                                  ProgramEnvironment().data()) == 0 &&
-                     waitpid(child, &status, 0) == child;
+    const bool started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(),
+                                      ProgramEnvironment().data()) == 0;
     posix_spawn_file_actions_destroy(&actions);
+    long peak = -1;
+    pid_t ended = 0;
+    while (started && peakKilobytes && (ended = waitpid(child, &status, WNOHANG)) == 0) {
+        peak = std::max(peak, HighWaterKilobytes(child));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (started && !peakKilobytes) ended = waitpid(child, &status, 0);
+    const bool ran = started && ended == child;
+    if (peakKilobytes) *peakKilobytes = ran ? peak : -1;
     return ran && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -76,10 +76,10 @@ TEST_F(DecodeThumbTest, JpegsComeUpright) {
     EXPECT_GT(qGreen(result.picture.pixel(5, 5)), 215);
 }
 
-// A BMP is decoded whole, so that the quality alone decides how it is scaled (a JPEG or a PNG
-// comes reduced by averages already while it loads).
+// An icon is decoded whole, so that the quality alone decides how it is scaled (a picture file
+// of any other kind comes reduced by averages already while it loads).
 TEST_F(DecodeThumbTest, QualityChoosesNearestOrAveraging) {
-    const QString path = Picture("stripes.bmp", Stripes(400, 300));
+    const QString path = Picture("stripes.ico", Stripes(256, 192), "ICO");
     // Count the pixels that are neither black nor white.
     const auto greys = [](const QImage& picture) {
         int count = 0;
@@ -90,12 +90,12 @@ TEST_F(DecodeThumbTest, QualityChoosesNearestOrAveraging) {
             }
         return count;
     };
-    const int pixels = 100 * 75;
-    EXPECT_EQ(greys(DecodeThumb({1, path, {100, 75}, 5}).picture), 0);  // nearest: pure levels
+    const int pixels = 64 * 48;
+    EXPECT_EQ(greys(DecodeThumb({1, path, {64, 48}, 5}).picture), 0);  // nearest: pure levels
     for (int quality : {2, 4, 6, 7}) {
-        const QImage picture = DecodeThumb({1, path, {100, 75}, quality}).picture;
+        const QImage picture = DecodeThumb({1, path, {64, 48}, quality}).picture;
         EXPECT_EQ(greys(picture), pixels) << quality;  // halved by averages: all mid grey
-        EXPECT_NEAR(qGreen(picture.pixel(50, 37)), 128, 2) << quality;
+        EXPECT_NEAR(qGreen(picture.pixel(32, 24)), 128, 2) << quality;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "journa/Journa.h"
 #include "mediary/Mediary.h"
 #include "win/codepage.h"
+#include "win/filecause.h"
 #include "win/guard.h"
 
 namespace {
@@ -166,6 +167,23 @@ void StoreThumbnail(const CScaledCopyCache::Key& copy, INT wholeWidth, INT whole
                                              wholeWidth, wholeHeight, picture.get());
 }
 
+// The size of the scaled copy of a width x height picture larger than the saved size: scaled by
+// the smaller of the two ratios, so that the copy fits the saved size; the side that sets the
+// ratio gets the saved size exactly, the other is truncated (at least 1).
+struct CopyExtent {
+    INT width = 0;
+    INT height = 0;
+};
+CopyExtent CopySize(INT width, INT height, INT savedWidth, INT savedHeight) {
+    INT scaledWidth = savedWidth;
+    INT scaledHeight = savedHeight;
+    if (static_cast<long long>(savedWidth) * height <= static_cast<long long>(savedHeight) * width)
+        scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
+    else
+        scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
+    return {std::max(scaledWidth, 1), std::max(scaledHeight, 1)};
+}
+
 void AddThumbnailElement(CXmlHandle& xml, LPCWSTR name, IThumbnail* thumbnail) {
     std::u16string text;
     if (SUCCEEDED(WriteThumbnailElement(name, thumbnail, text))) xml.AddSubDocument(text.c_str());
@@ -247,7 +265,10 @@ HRESULT CAVFileResourceObj::OpenPictureStream(IMediaStream** out) {
     }
     const ComPtr<CImageResStreamObj> stream(new (std::nothrow) CImageResStreamObj);
     if (!stream) return E_OUTOFMEMORY;
-    if (!stream->LoadPicture(shown)) return E_FAIL;
+    const bool withoutCopy = shown == m_filePath && (m_imgWidth > m_thumbInfo.ImgSavedWidth ||
+                                                     m_imgHeight > m_thumbInfo.ImgSavedHeight);
+    if (!stream->ShowPicture(withoutCopy ? ScaledInMemory() : LoadPictureFile(shown)))
+        return E_FAIL;
     return stream->QueryInterface(IID_IMediaStream, reinterpret_cast<void**>(out));
 }
 
@@ -592,20 +613,26 @@ HRESULT CAVFileResourceObj::MakeSavedImage(const std::u16string& source, bool ma
         m_savedPath = source;
         return makeThumbnails ? SetThumbnailsFrom(decodeBuffer.get()) : S_OK;
     }
-    // Scaled by the smaller of the two ratios, so that the copy fits the saved size; the side
-    // that sets the ratio gets the saved size exactly, the other is truncated.
-    INT scaledWidth = savedWidth;
-    INT scaledHeight = savedHeight;
-    if (static_cast<long long>(savedWidth) * height <= static_cast<long long>(savedHeight) * width)
-        scaledHeight = static_cast<INT>(static_cast<long long>(height) * savedWidth / width);
-    else
-        scaledWidth = static_cast<INT>(static_cast<long long>(width) * savedHeight / height);
-    const OwnedPicture scaled =
-        ScaledPicture(decodeBuffer.get(), std::max(scaledWidth, 1), std::max(scaledHeight, 1), 0);
+    const CopyExtent copy = CopySize(width, height, savedWidth, savedHeight);
+    const OwnedPicture scaled = ScaledPicture(decodeBuffer.get(), copy.width, copy.height, 0);
     if (!scaled) return E_FAIL;
-    HRESULT hr = StoreSavedCopy(cache, key, width, height, scaled.get());
-    if (SUCCEEDED(hr) && makeThumbnails) hr = ThumbnailsFromCopy(key, width, height, scaled.get());
-    return hr;
+    StoreSavedCopy(cache, key, width, height, scaled.get());
+    return makeThumbnails ? ThumbnailsFromCopy(key, width, height, scaled.get()) : S_OK;
+}
+
+// The picture file scaled as its copy would be, for a picture shown without a copy: loaded only
+// as large as that needs. Null when it cannot be loaded or scaled.
+OwnedPicture CAVFileResourceObj::ScaledInMemory() const {
+    const INT savedWidth = m_thumbInfo.ImgSavedWidth;
+    const INT savedHeight = m_thumbInfo.ImgSavedHeight;
+    OwnedPicture loaded;
+    INT width = 0;
+    INT height = 0;
+    if (!LoadPictureFileToFit(m_filePath, savedWidth, savedHeight, loaded, width, height))
+        return nullptr;
+    if (width <= savedWidth && height <= savedHeight) return loaded;
+    const CopyExtent copy = CopySize(width, height, savedWidth, savedHeight);
+    return ScaledPicture(loaded.get(), copy.width, copy.height, 0);
 }
 
 // Takes the picture's size, its copy and, when asked, its thumbnails from the cache; false when
@@ -679,17 +706,25 @@ HRESULT CAVFileResourceObj::SetThumbnailsFrom(PixImage* picture) {
     return m_clipThumb->SetFromBitmap(header, bits);
 }
 
-// Puts the scaled copy into the cache. Without a cache folder (no home) the picture itself is
-// shown; a copy is never written anywhere else.
-HRESULT CAVFileResourceObj::StoreSavedCopy(CScaledCopyCache& cache,
-                                           const CScaledCopyCache::Key& key, INT wholeWidth,
-                                           INT wholeHeight, PixImage* picture) {
-    if (cache.Folder().empty()) {
-        m_savedPath = m_filePath;
-        return S_OK;
+// Puts the scaled copy into the cache. Without a cache folder (no home), or when the copy cannot
+// be written there (a full disk, a read-only folder, another owner's folder), the picture itself
+// is shown, scaled in memory as it is opened (OpenPictureStream; the engine decodes it reduced),
+// and a trace line names the cache folder and the cause; a copy is never written anywhere else.
+void CAVFileResourceObj::StoreSavedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
+                                        INT wholeWidth, INT wholeHeight, PixImage* picture) {
+    if (!cache.Folder().empty()) {
+        int error = 0;
+        m_savedPath = cache.Store(key, wholeWidth, wholeHeight, picture, error);
+        if (!m_savedPath.empty()) return;
+        const std::string cause = win::FileProblemText(
+            win::WriteProblem(cache.EntryPath(key, wholeWidth, wholeHeight), error));
+        TRACE_LINE(
+            u"the scaled copy of %s cannot be written into the cache folder %s (%s); the "
+            u"picture is scaled in memory each time it is opened",
+            m_filePath.c_str(), win::Utf8ToUtf16(cache.Folder()).c_str(),
+            win::Utf8ToUtf16(cause.empty() ? std::string("writing failed") : cause).c_str());
     }
-    m_savedPath = cache.Store(key, wholeWidth, wholeHeight, picture);
-    return m_savedPath.empty() ? MEDIARY_E_SAVED_IMAGE : S_OK;
+    m_savedPath = m_filePath;
 }
 
 HRESULT CAVFileResourceObj::MakeVideoThumbnails(IMediaStream* stream) {

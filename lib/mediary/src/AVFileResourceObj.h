@@ -84,8 +84,9 @@ private:
     HRESULT MakeSavedImage(const std::u16string& source, bool makeThumbnails);
     bool TakeCachedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
                         const std::u16string& source, bool makeThumbnails);
-    HRESULT StoreSavedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key,
-                           INT wholeWidth, INT wholeHeight, PixImage* picture);
+    void StoreSavedCopy(CScaledCopyCache& cache, const CScaledCopyCache::Key& key, INT wholeWidth,
+                        INT wholeHeight, PixImage* picture);
+    OwnedPicture ScaledInMemory() const;
     bool TakeCachedThumbnails(const CScaledCopyCache::Key& copy);
     HRESULT ThumbnailsFromCopy(const CScaledCopyCache::Key& copy, INT wholeWidth, INT wholeHeight,
                                PixImage* picture);

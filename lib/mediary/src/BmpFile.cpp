@@ -44,7 +44,7 @@ bool ReadBmpLayout(const BYTE* headers, std::size_t size, std::uint64_t fileSize
     if (width <= 0 || height == 0 || height == INT32_MIN) return false;
     if (!IsKnownDepth(bits) || compression != BI_RGB) return false;
     const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
-    if (static_cast<std::int64_t>(width) * rows > kPixMaxWholePixels) return false;
+    if (static_cast<std::int64_t>(width) * rows > kMostOwnBitmapPixels) return false;
 
     DWORD colours = 0;
     if (bits <= 8) {

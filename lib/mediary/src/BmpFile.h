@@ -17,6 +17,10 @@
 #include "pixara/Pixara.h"
 
 inline constexpr std::size_t kBmpHeadersSize = 14 + 40;
+// The most pixels a bitmap this reader takes may have (128 MiB at 32 bits): it reads a bitmap
+// whole, so larger ones are left to the image library, which reduces them as it reads them for a
+// caller that fits them into a box.
+inline constexpr std::int64_t kMostOwnBitmapPixels = std::int64_t{1} << 25;
 
 // What the headers of an acceptable bitmap file say about its pixels.
 struct BmpLayout {

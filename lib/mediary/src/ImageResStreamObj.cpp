@@ -67,8 +67,7 @@ double CImageResStreamObj::Position() {
     return 0.0;
 }
 
-bool CImageResStreamObj::LoadPicture(const std::u16string& path) {
-    OwnedPicture picture = LoadPictureFile(path);
+bool CImageResStreamObj::ShowPicture(OwnedPicture picture) {
     if (!picture) return false;
     const INT width = RoundUpToFour(PixWidth(picture.get()));
     const INT height = RoundUpToFour(PixHeight(picture.get()));

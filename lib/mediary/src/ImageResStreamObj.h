@@ -3,16 +3,16 @@
 // once to planar YUV 4:2:0; every read gives that same frame. It describes itself as one frame
 // at 25 frames per second, 0.05 seconds long (stream type 5).
 //
-// Made by the resource, which loads the picture (LoadPicture) before handing the stream out.
+// Made by the resource, which loads the picture (ShowPicture) before handing the stream out.
 // One reader at a time.
 #pragma once
 
-#include <string>
 #include <vector>
 
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
 #include "base/media/StreamInterfaces.h"
+#include "pixara/Pixara.h"
 
 class CImageResStreamObj : public IMediaStream, public CBaseObject {
 public:
@@ -27,8 +27,8 @@ public:
     INT Next() override;
     double Position() override;
 
-    // Loads the picture file into the frame; false when it cannot be read or converted.
-    bool LoadPicture(const std::u16string& path);
+    // Makes the frame from the picture; false when there is none or it cannot be converted.
+    bool ShowPicture(OwnedPicture picture);
 
 private:
     ComPtr<IStreamInfo> m_info;

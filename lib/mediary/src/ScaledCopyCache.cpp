@@ -129,21 +129,27 @@ std::optional<CScaledCopyCache::Entry> CScaledCopyCache::Find(const Key& key) {
     return entry;
 }
 
+std::string CScaledCopyCache::EntryPath(const Key& key, INT wholeWidth, INT wholeHeight) const {
+    return PathOf(EntryName(key.hash, wholeWidth, wholeHeight));
+}
+
 std::u16string CScaledCopyCache::Store(const Key& key, INT wholeWidth, INT wholeHeight,
-                                       PixImage* copy) {
+                                       PixImage* copy, int& error) {
+    error = 0;
     if (!key.valid) return {};
     std::string_view pixels;
     const std::string headers = BmpFileHeaders(copy, pixels);
     if (headers.empty()) return {};
     const std::string name = EntryName(key.hash, wholeWidth, wholeHeight);
-    std::error_code ignored;
-    std::filesystem::create_directories(m_folder, ignored);
+    std::error_code made;
+    std::filesystem::create_directories(m_folder, made);
     // The headers, then the picture's rows straight from its buffer.
     win::ReplacementFile file;
-    int error = file.Open(PathOf(name));
+    error = file.Open(PathOf(name));
     if (!error) error = file.Write(headers);
     if (!error) error = file.Write(pixels);
     if (!error) error = file.Commit(win::Durability::Unflushed);
+    if (error && made) error = made.value();
     if (error) return {};
     std::lock_guard lock(m_lock);
     IndexLocked();

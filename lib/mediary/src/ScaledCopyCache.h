@@ -63,8 +63,17 @@ public:
     // The entry of the key, marked as used now; none when there is none or it has gone.
     std::optional<Entry> Find(const Key& key);
     // Writes the copy of the picture with that key and whole size; its path, or empty when the
-    // cache keeps nothing or the file could not be written.
-    std::u16string Store(const Key& key, INT wholeWidth, INT wholeHeight, PixImage* copy);
+    // cache keeps nothing or the file could not be written (`error` then receives the error number
+    // of what failed: the folder's making or the file's writing, 0 when nothing was tried).
+    std::u16string Store(const Key& key, INT wholeWidth, INT wholeHeight, PixImage* copy,
+                         int& error);
+    // The same, for a caller that does without the copy when it cannot be written.
+    std::u16string Store(const Key& key, INT wholeWidth, INT wholeHeight, PixImage* copy) {
+        int ignored = 0;
+        return Store(key, wholeWidth, wholeHeight, copy, ignored);
+    }
+    // The path the copy with that key and whole size is written to.
+    std::string EntryPath(const Key& key, INT wholeWidth, INT wholeHeight) const;
     // Deletes the entry of the key (one that could not be read back).
     void Forget(const Key& key);
 

@@ -1,11 +1,13 @@
 // Adding photos keeps only their thumbnails: after each add no full-size picture stays in memory,
 // so the heap grows with the list's thumbnails, not with the photos; and adding a photo costs
-// memory in proportion to its scaled copy, not to the photo.
+// memory in proportion to its scaled copy, not to the photo (but for a progressive JPEG's
+// coefficients).
 #include <malloc.h>
 
 #include <cstdint>
 
 #include "MediaryTestBase.h"
+#include "testsupport/HugePhotos.h"
 #include "testsupport/HugePng.h"
 #include "testsupport/RunProgram.h"
 
@@ -48,28 +50,50 @@ TEST_F(MemoryTest, AddingPhotosKeepsOnlyTheirThumbnails) {
     EXPECT_EQ(SavedFiles().size(), 1u);
 }
 
-// A 16000 x 16000 RGBA PNG (a gigabyte of pixels from a few megabytes) is added as a reviewer
-// would with the tool, in a process of its own whose peak memory the system counts: reduced
-// while it is read, the photo costs memory for its 1024-wide copy, far below the 400 MB it may.
-TEST_F(MemoryTest, AHugePngIsAddedInMemoryForItsScaledCopy) {
+// Huge photos are added as a reviewer would with the tool, each into a list of its own, in a
+// process of its own whose peak memory the system counts. Reduced while they are read, a PNG
+// (16000 x 16000 RGBA, a gigabyte of pixels from a few megabytes) and a TIFF of 100 million
+// pixels stored in one strip cost memory for their 1024-wide copy; a progressive JPEG's decoder
+// holds the coefficients of the whole picture, 3 bytes a pixel at the usual half colour
+// resolution: one of 100 million pixels stays within 400 MB. The files are of one colour and
+// written byte by byte; the JPEG's decoding (a few seconds on a loaded machine) is most of what
+// the test costs.
+TEST_F(MemoryTest, HugePhotosAreAddedInMemoryForTheirScaledCopies) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's shadow memory counts in the resident set";
 #endif
-    const fs::path photo = m_scratch / "bomb16k-rgba.png";
-    testsupport::WriteFileBytes(photo, testsupport::TransparentPng(16000, 16000));
-    const fs::path output = m_scratch / "out.txt";
-    const fs::path errors = m_scratch / "errors.txt";
-    const pid_t tool = testsupport::StartProgram(
-        MEDIARY_TOOL, {"add", (m_resource / "AVFileResource.xml").string(), photo.string()}, output,
-        errors);
-    long peakKilobytes = 0;
-    ASSERT_EQ(testsupport::WaitForProgram(tool, peakKilobytes), 0)
-        << testsupport::ReadFileBytes(errors);
-    EXPECT_LT(peakKilobytes, 400 * 1024) << "KiB at the peak";
-    EXPECT_EQ(SavedFiles().size(), 1u) << "its scaled copy";
-    ASSERT_EQ(testsupport::RunProgram(MEDIARY_TOOL, {"list", m_resource.string()}, output), 0);
-    EXPECT_NE(testsupport::ReadFileBytes(output).find("16000x16000"), std::string::npos)
-        << testsupport::ReadFileBytes(output);
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* size;
+        long mostKilobytes;
+    } photos[] = {
+        {"bomb16k-rgba.png", testsupport::TransparentPng(16000, 16000), "16000x16000", 400 << 10},
+        {"progressive.jpg", testsupport::GreyProgressiveJpeg(10000, 10000), "10000x10000",
+         400 << 10},
+        {"one-strip.tif", testsupport::GreyTiff(10000, 10000, 10000), "10000x10000", 100 << 10},
+    };
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(photo.name);
+        const fs::path file = m_scratch / photo.name;
+        const fs::path list = m_scratch / (std::string(photo.name) + "-list");
+        testsupport::WriteFileBytes(file, photo.bytes);
+        fs::create_directories(list);
+        const fs::path output = m_scratch / "out.txt";
+        const fs::path errors = m_scratch / "errors.txt";
+        const pid_t tool = testsupport::StartProgram(
+            MEDIARY_TOOL, {"add", (list / "AVFileResource.xml").string(), file.string()}, output,
+            errors);
+        long peakKilobytes = 0;
+        ASSERT_EQ(testsupport::WaitForProgram(tool, peakKilobytes), 0)
+            << testsupport::ReadFileBytes(errors);
+        EXPECT_LT(peakKilobytes, photo.mostKilobytes) << "KiB at the peak";
+        ASSERT_EQ(testsupport::RunProgram(MEDIARY_TOOL, {"list", list.string()}, output), 0);
+        EXPECT_NE(testsupport::ReadFileBytes(output).find(photo.size), std::string::npos)
+            << testsupport::ReadFileBytes(output);
+        fs::remove(file);
+    }
+    EXPECT_EQ(SavedFiles().size(), std::size(photos)) << "their scaled copies";
 }
 
 }  // namespace

@@ -296,13 +296,31 @@ TEST_F(ResourceTest, PictureWithinTheSavedSizeIsUsedAsItIs) {
     EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(file));
 }
 
-TEST_F(ResourceTest, CopyThatCannotBeWrittenGivesItsOwnCode) {
+// The copies are a cache: where one cannot be written (here a file stands where the folder
+// should be; a full disk and a read-only folder are the tools' tests), the picture is opened all
+// the same and shown scaled in memory as its copy would be, and the trace names the cache folder
+// and why.
+TEST_F(ResourceTest, PictureWhoseCopyCannotBeWrittenIsShownScaledInMemory) {
     fs::create_directories(Saved().parent_path());
     testsupport::WriteFileBytes(Saved(), "a file where the folder should be");
-    WriteSolidPicture(m_scratch / "big.png", 2000, 100, kGreen);
+    const fs::path file = m_scratch / "big.png";
+    WriteSolidPicture(file, 2000, 100, kGreen);
     ComPtr<IAVFileResource> resource;
-    EXPECT_EQ(TryOpen(m_scratch / "big.png", resource), MEDIARY_E_SAVED_IMAGE);
-    EXPECT_FALSE(resource);
+    ASSERT_EQ(TryOpen(file, resource), S_OK);
+    EXPECT_EQ(SavedPathOf(resource.Get()), WidePath(file));
+    EXPECT_EQ(PixelAt(PictureOf(ThumbnailOf(resource.Get()).Get()), 40, 20), kGreen);
+    ComPtr<IMediaStream> stream;
+    ASSERT_EQ(resource->CreateMediaStream(stream.Put(), nullptr), S_OK);
+    const PlanarFrame& frame = stream->GetSample()->planar;
+    EXPECT_EQ(frame.width, 1024) << "the copy's 1024 x 51, to multiples of 4";
+    EXPECT_EQ(frame.height, 52);
+    EXPECT_NE(Trace().find("the scaled copy of " + file.string() +
+                           " cannot be written into the cache folder " + Saved().string() + " (" +
+                           Saved().string() +
+                           " is not a folder); the picture is scaled in "
+                           "memory each time it is opened"),
+              std::string::npos)
+        << Trace();
 }
 
 TEST_F(ResourceTest, TransparentPartsOfAPictureShowBlackInTheThumbnails) {

@@ -112,8 +112,9 @@ TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
          "picture formats read (BMP, JPEG, PNG, GIF, TIFF)"},
         {"cut.png", png.substr(0, png.size() / 2), "the picture is empty or cut short"},
         {"huge.png", huge,
-         "the picture is too large (more than 268 million pixels; more than 33.5 million for a "
-         "BMP, GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"},
+         "the picture is too large (more than 268 million pixels, fewer for a progressive JPEG: "
+         "178 million at full colour resolution, 134 million in print colours; or a file over 1 "
+         "GiB)"},
         {"deep.jpg", deep,
          "the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a JPEG "
          "or PNG inside a BMP)"},

@@ -1,6 +1,7 @@
 // Writes the seed corpus of PixaraDecodeFuzzer: one small picture in every format and variant
 // the decoders read (bottom-up, top-down, 32-bit and paletted BMP, JPEG with an EXIF
-// orientation, CMYK JPEG, PNG with alpha, GIF with transparency, TIFF).
+// orientation, progressive JPEG, CMYK JPEG, PNG with alpha, GIF with transparency, TIFF in
+// strips, in tiles, in planes and stored from the bottom).
 //
 //   PixaraDecodeSeeds <folder>
 #include <cstdio>
@@ -31,10 +32,14 @@ int main(int argc, char** argv) {
         {"paletted.bmp", EncodeBmp8(indexes, {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}})},
         {"photo.jpg", EncodeJpeg(picture, 80)},
         {"turned.jpg", WithExifOrientation(EncodeJpeg(picture, 80), 6)},
+        {"progressive.jpg", EncodeJpeg(picture, 80, true)},
         {"print.jpg", EncodeCmykJpeg(picture)},
         {"alpha.png", EncodePng(picture)},
         {"cut-out.gif", EncodeGif(picture)},
         {"alpha.tif", EncodeTiff(picture)},
+        {"tiles.tif", EncodeTiff(picture, {.tiled = true})},
+        {"planes.tif", EncodeTiff(picture, {.separatePlanes = true, .rowsPerStrip = 4})},
+        {"from-the-bottom.tif", EncodeTiff(picture, {.orientation = 4, .rowsPerStrip = 4})},
     };
     for (const auto& [name, bytes] : seeds) {
         std::ofstream file(folder / name, std::ios::binary);

@@ -4,7 +4,8 @@
 // BI_BITFIELDS (and BI_ALPHABITFIELDS) masks at 16 and 32 bits, RLE8 and RLE4. Every size is
 // computed from the header's width, height and depth and checked against the file's real length
 // before anything is allocated; biSizeImage is never trusted, a colour table larger than the depth
-// allows is refused, and a colour table is read only as far as the file holds it.
+// allows is refused, and a colour table is read only as far as the file holds it. A caller that
+// fits the picture into a much smaller box gets it reduced as its rows are read (ReducedRows.h).
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "BmpRle.h"
 #include "ByteOrder.h"
 #include "Codecs.h"
+#include "ReducedRows.h"
 
 namespace {
 
@@ -124,9 +126,9 @@ INT ReadLayout(const BYTE* data, std::size_t size, BmpLayout& layout) {
     layout.os2 = IsOs2InfoHeaderSize(layout.infoSize);
     layout.tableOffset = kFileHeaderBytes + layout.infoSize;
     if (!ReadInfoHeader(info, layout)) return kPixLoadDamaged;
-    if (layout.width >= 1 && layout.height >= 1 && !IsAllowedWholeSize(layout.width, layout.height))
+    if (layout.width >= 1 && layout.height >= 1 && !IsAllowedSize(layout.width, layout.height))
         return kPixLoadTooLarge;
-    if (!IsAllowedWholeSize(layout.width, layout.height)) return kPixLoadDamaged;
+    if (!IsAllowedSize(layout.width, layout.height)) return kPixLoadDamaged;
     if (layout.dataOffset < layout.tableOffset || layout.dataOffset > size) return kPixLoadDamaged;
     return ReadMasks(data, size, layout) ? kPixLoadOk : kPixLoadDamaged;
 }
@@ -160,54 +162,72 @@ bool MakeChannel(std::uint32_t mask, Channel& channel) {
     return std::countl_zero(mask) + channel.shift + channel.width == 32;
 }
 
+// Whether any pixel of the `width` B, G, R, A pixels has an alpha other than 0.
+bool UsesAlpha(const BYTE* pixels, INT width) {
+    for (INT x = 0; x < width; ++x)
+        if (pixels[4 * x + 3] != 0) return true;
+    return false;
+}
+
 // A 32-bit bitmap whose alpha bytes are all 0 was written without alpha: it is opaque.
-void MakeOpaqueWhenAlphaUnused(const PixelView& view) {
-    for (INT row = 0; row < view.height; ++row) {
-        const BYTE* pixel = view.Row(row);
-        for (INT x = 0; x < view.width; ++x)
-            if (pixel[4 * x + 3] != 0) return;
-    }
+void MakeOpaque(CPicture& picture) {
+    const PixelView view{picture.m_pixels, picture.m_header->biWidth, picture.m_header->biHeight,
+                         picture.m_stride};
     for (INT row = 0; row < view.height; ++row) {
         BYTE* pixel = view.Row(row);
         for (INT x = 0; x < view.width; ++x) pixel[4 * x + 3] = 255;
     }
 }
 
+// The picture's rows from the top, for its file rows from the first.
+INT ShownRow(const BmpLayout& layout, INT fileRow) {
+    return layout.topDown ? fileRow : static_cast<INT>(layout.height) - 1 - fileRow;
+}
+
 // Rows of 16- or 32-bit pixels split by their channel masks; without an alpha mask the picture
-// is opaque.
-bool DecodeMaskedRows(const BYTE* pixels, const BmpLayout& layout, const PixelView& view) {
+// is opaque. `alphaUsed` tells whether any alpha is other than 0.
+bool DecodeMaskedRows(const BYTE* pixels, const BmpLayout& layout, PictureRows& rows,
+                      bool& alphaUsed) {
     Channel channels[4];
     for (int i = 0; i < 4; ++i)
         if (!MakeChannel(layout.masks[i], channels[i])) return false;
-    const long long rowBytes = RowBytes(view.width, layout.bits);
+    const INT width = static_cast<INT>(layout.width);
+    const long long rowBytes = RowBytes(width, layout.bits);
     const std::size_t pixelBytes = static_cast<std::size_t>(layout.bits / 8);
-    for (INT fileRow = 0; fileRow < view.height; ++fileRow) {
+    alphaUsed = channels[3].mask == 0;
+    for (INT fileRow = 0; fileRow < layout.height; ++fileRow) {
         const BYTE* source = pixels + fileRow * rowBytes;
-        BYTE* target = view.Row(layout.topDown ? view.height - 1 - fileRow : fileRow);
-        for (INT x = 0; x < view.width; ++x, source += pixelBytes, target += 4) {
-            const std::uint32_t pixel = pixelBytes == 2 ? ReadLe16(source) : ReadLe32(source);
-            for (int c = 0; c < 3; ++c) target[2 - c] = channels[c].Of(pixel);
-            target[3] = channels[3].mask != 0 ? channels[3].Of(pixel) : 255;
+        const INT row = ShownRow(layout, fileRow);
+        BYTE* target = rows.Row(row);
+        BYTE* pixel = target;
+        for (INT x = 0; x < width; ++x, source += pixelBytes, pixel += 4) {
+            const std::uint32_t value = pixelBytes == 2 ? ReadLe16(source) : ReadLe32(source);
+            for (int c = 0; c < 3; ++c) pixel[2 - c] = channels[c].Of(value);
+            pixel[3] = channels[3].mask != 0 ? channels[3].Of(value) : 255;
         }
+        alphaUsed = alphaUsed || UsesAlpha(target, width);
+        rows.Written(row);
     }
-    if (channels[3].mask != 0) MakeOpaqueWhenAlphaUnused(view);
     return true;
 }
 
-// Uncompressed rows, whose size the caller checked against the data.
-bool DecodeRows(const BYTE* data, const BmpLayout& layout, const PixelView& view) {
+// Uncompressed rows, whose size the caller checked against the data. `alphaUsed` as above.
+bool DecodeRows(const BYTE* data, const BmpLayout& layout, PictureRows& rows, bool& alphaUsed) {
     const BYTE* pixels = data + layout.dataOffset;
     if (layout.masks[0] != 0 || layout.masks[1] != 0 || layout.masks[2] != 0)
-        return DecodeMaskedRows(pixels, layout, view);
+        return DecodeMaskedRows(pixels, layout, rows, alphaUsed);
     Palette palette;
     if (layout.bits <= 8) ReadPalette(data, layout, palette);
-    const long long rowBytes = RowBytes(layout.width, layout.bits);
-    for (INT fileRow = 0; fileRow < view.height; ++fileRow) {
-        const INT row = layout.topDown ? view.height - 1 - fileRow : fileRow;
-        ExpandRowTo32(pixels + fileRow * rowBytes, layout.bits, palette.table, view.Row(row),
-                      view.width);
+    const INT width = static_cast<INT>(layout.width);
+    const long long rowBytes = RowBytes(width, layout.bits);
+    alphaUsed = layout.bits != 32;
+    for (INT fileRow = 0; fileRow < layout.height; ++fileRow) {
+        const INT row = ShownRow(layout, fileRow);
+        BYTE* target = rows.Row(row);
+        ExpandRowTo32(pixels + fileRow * rowBytes, layout.bits, palette.table, target, width);
+        alphaUsed = alphaUsed || UsesAlpha(target, width);
+        rows.Written(row);
     }
-    if (layout.bits == 32) MakeOpaqueWhenAlphaUnused(view);
     return true;
 }
 
@@ -264,18 +284,32 @@ INT DiagnoseBmp(const BYTE* data, std::size_t size) {
 }
 
 bool DecodeBmp(const BYTE* data, std::size_t size, CPicture& picture) {
+    PictureSize whole;
+    return DecodeBmpToFit(data, size, PictureSize{}, picture, whole);
+}
+
+bool DecodeBmpToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                    PictureSize& whole) {
     BmpLayout layout;
     if (PlanBmp(data, size, layout) != kPixLoadOk) return false;
+    const PictureSize shown{static_cast<INT>(layout.width), static_cast<INT>(layout.height)};
+    PictureRows rows;
+    if (!rows.Start(shown, ReductionFactorToFit(shown, box), true, picture)) return false;
+    bool alphaUsed = true;
     const bool rle = layout.compression == kRle8 || layout.compression == kRle4;
-    if (!picture.Create(static_cast<INT>(layout.width), static_cast<INT>(layout.height), 32))
+    if (rle) {
+        Palette palette;
+        ReadPalette(data, layout, palette);
+        if (!DecodeBmpRle(data + layout.dataOffset, size - layout.dataOffset, layout.bits,
+                          palette.table, layout.topDown, shown, rows))
+            return false;
+    } else if (!DecodeRows(data, layout, rows, alphaUsed)) {
         return false;
-    const PixelView view{picture.m_pixels, static_cast<INT>(layout.width),
-                         static_cast<INT>(layout.height), picture.m_stride};
-    if (!rle) return DecodeRows(data, layout, view);
-    Palette palette;
-    ReadPalette(data, layout, palette);
-    return DecodeBmpRle(data + layout.dataOffset, size - layout.dataOffset, layout.bits,
-                        palette.table, layout.topDown, view);
+    }
+    rows.Finish();
+    if (!alphaUsed) MakeOpaque(picture);
+    whole = shown;
+    return true;
 }
 
 bool EncodeBmp(const PixelView& view, std::vector<BYTE>& bytes) {

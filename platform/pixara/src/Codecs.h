@@ -41,13 +41,15 @@ struct PictureSize {
 };
 
 // Decodes as DecodePicture does, for a caller that will fit the picture into `box` keeping its
-// aspect ratio: a JPEG or PNG may come out reduced (see DecodeJpegToFit, DecodePngToFit); other
-// formats decode whole.
-// `whole` receives the size of the whole picture as DecodePicture would give it.
+// aspect ratio: the picture may come out reduced (see DecodeJpegToFit, and DecodePngToFit for the
+// other formats). `whole` receives the size of the whole picture as DecodePicture would give it.
 bool DecodePictureToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                         PictureSize& whole);
 
 bool DecodeBmp(const BYTE* data, std::size_t size, CPicture& picture);
+// DecodeBmp reduced as DecodePngToFit reduces a PNG (RLE bitmaps too).
+bool DecodeBmpToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                    PictureSize& whole);
 bool DecodeJpeg(const BYTE* data, std::size_t size, CPicture& picture);
 // DecodeJpeg through TurboJPEG's scaled decoding: reduced by 1/8, 1/4 or 1/2, the most that still
 // leaves the upright picture at least as wide as `box` or at least as high, so that fitting it
@@ -62,15 +64,20 @@ bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture);
 // DecodePng for a caller that will fit the picture into `box`: a picture at least twice as wide
 // as the box or twice as high is read row by row and reduced by the largest whole factor that
 // leaves it at least as wide as the box or at least as high, each block of pixels becoming their
-// average; otherwise it decodes whole. The same files are accepted and refused as by DecodePng;
-// `whole` receives the size of the whole picture. An interlaced picture's passes come in any order
-// of rows, so its sums are held for the whole reduced picture at once (16 bytes a pixel): its
-// reduction is raised, where it must, to leave at most kMostInterlacedReducedPixels.
+// average (ReducedRows.h); otherwise it decodes whole. The same files are accepted and refused as
+// by DecodePng; `whole` receives the size of the whole picture. An interlaced picture's passes
+// come in any order of rows, so its sums are held for the whole reduced picture at once (16 bytes
+// a pixel): its reduction is raised, where it must, to leave at most kMostInterlacedReducedPixels.
+// The GIF and TIFF readers reduce the same way (an interlaced GIF like an interlaced PNG).
 inline constexpr long long kMostInterlacedReducedPixels = 1LL << 22;
 bool DecodePngToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                     PictureSize& whole);
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture);
+bool DecodeGifToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                    PictureSize& whole);
 bool DecodeTiff(const BYTE* data, std::size_t size, CPicture& picture);
+bool DecodeTiffToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                     PictureSize& whole);
 
 // Why the bytes of a picture file do not decode, told from the data: one of the kPixLoad codes
 // of Pixara.h, never kPixLoadOk (data that would decode reads as damaged).
@@ -79,11 +86,8 @@ INT DiagnosePicture(const BYTE* data, std::size_t size);
 INT DiagnoseBmp(const BYTE* data, std::size_t size);
 
 // True when a width x height picture is allowed and a file of `bytes` bytes can hold it, given
-// that one byte of the format decodes to at most `pixelsPerByte` pixels. IsPlausibleWholeSize
-// also holds the picture to kPixMaxWholePixels, for the formats decoded whole.
+// that one byte of the format decodes to at most `pixelsPerByte` pixels.
 bool IsPlausibleSize(long long width, long long height, std::size_t bytes, long long pixelsPerByte);
-bool IsPlausibleWholeSize(long long width, long long height, std::size_t bytes,
-                          long long pixelsPerByte);
 
 // The EXIF orientation (1 to 8) of a JPEG's APP1 segment; 1 when there is none or it is invalid.
 int ReadJpegOrientation(const BYTE* data, std::size_t size);
@@ -92,9 +96,10 @@ int ReadJpegOrientation(const BYTE* data, std::size_t size);
 // JPEG), given as one SHORT or LONG; 0 when the directory has no such tag or it cannot be read.
 std::uint32_t ReadTiffTag(const BYTE* tiff, std::size_t size, std::uint16_t tag);
 
-// A JPEG's frame header (its start-of-frame segment): the bits a sample, the size, and whether
-// its scans are progressive (a decoder then holds the whole picture's coefficients, so such a
-// JPEG may have at most kPixMaxWholePixels); all 0 when there is none before the image data.
+// A JPEG's frame header (its start-of-frame segment): the bits a sample, the size, whether its
+// scans are progressive, and the bytes of coefficients of the whole picture, which a decoder of
+// progressive scans holds (at most kPixMaxJpegCoefficientBytes; 0 when the header names no
+// components or impossible sampling factors); all 0 when there is none before the image data.
 // Only 8-bit JPEGs are read: Debian 12's libjpeg-turbo 2.1 cannot decode the 12-bit ones of
 // medical and scientific cameras.
 struct JpegFrame {
@@ -102,6 +107,7 @@ struct JpegFrame {
     long long width = 0;
     long long height = 0;
     bool progressive = false;
+    long long coefficientBytes = 0;
 };
 JpegFrame ReadJpegFrame(const BYTE* data, std::size_t size);
 int ReadJpegSamplePrecision(const BYTE* data, std::size_t size);

@@ -46,13 +46,21 @@ bool DecodePicture(const BYTE* data, std::size_t size, CPicture& picture) {
 
 bool DecodePictureToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                         PictureSize& whole) {
-    if (SniffFormat(data, size) == PictureFormat::Jpeg)
-        return DecodeJpegToFit(data, size, box, picture, whole);
-    if (SniffFormat(data, size) == PictureFormat::Png)
-        return DecodePngToFit(data, size, box, picture, whole);
-    if (!DecodePicture(data, size, picture)) return false;
-    whole = {picture.m_header->biWidth, picture.m_header->biHeight};
-    return true;
+    switch (SniffFormat(data, size)) {
+        case PictureFormat::Bmp:
+            return DecodeBmpToFit(data, size, box, picture, whole);
+        case PictureFormat::Jpeg:
+            return DecodeJpegToFit(data, size, box, picture, whole);
+        case PictureFormat::Png:
+            return DecodePngToFit(data, size, box, picture, whole);
+        case PictureFormat::Gif:
+            return DecodeGifToFit(data, size, box, picture, whole);
+        case PictureFormat::Tiff:
+            return DecodeTiffToFit(data, size, box, picture, whole);
+        case PictureFormat::Unknown:
+            break;
+    }
+    return false;
 }
 
 std::uint32_t ReadTiffTag(const BYTE* tiff, std::size_t size, std::uint16_t tag) {
@@ -85,10 +93,4 @@ bool IsPlausibleSize(long long width, long long height, std::size_t bytes,
                      long long pixelsPerByte) {
     if (!IsAllowedSize(width, height)) return false;
     return width * height <= static_cast<long long>(bytes) * pixelsPerByte;
-}
-
-bool IsPlausibleWholeSize(long long width, long long height, std::size_t bytes,
-                          long long pixelsPerByte) {
-    return IsAllowedWholeSize(width, height) &&
-           IsPlausibleSize(width, height, bytes, pixelsPerByte);
 }

@@ -1,5 +1,6 @@
 // GIF through giflib: the first frame, drawn on its logical screen (transparent elsewhere), rows
-// read one at a time so that nothing is allocated before the sizes are checked.
+// read one at a time so that nothing is allocated before the sizes are checked, and reduced as
+// they are read for a caller that fits the picture into a much smaller box (ReducedRows.h).
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Codecs.h"
+#include "ReducedRows.h"
 
 namespace {
 
@@ -63,6 +65,12 @@ std::vector<int> RowOrder(int height, bool interlaced) {
 }  // namespace
 
 bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture) {
+    PictureSize whole;
+    return DecodeGifToFit(data, size, PictureSize{}, picture, whole);
+}
+
+bool DecodeGifToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
+                    PictureSize& whole) {
     ByteSource reader{data, size};
     GifFile file(DGifOpen(&reader, ReadFromMemory, nullptr));
     if (!file) return false;
@@ -70,29 +78,32 @@ bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture) {
     if (!SeekFirstImage(file.get(), transparentIndex)) return false;
     const GifImageDesc& frame = file->Image;
     const ColorMapObject* colours = frame.ColorMap ? frame.ColorMap : file->SColorMap;
-    if (!colours || !IsPlausibleWholeSize(frame.Width, frame.Height, size, kGifPixelsPerByte))
+    if (!colours || !IsPlausibleSize(frame.Width, frame.Height, size, kGifPixelsPerByte))
         return false;
 
     // The logical screen holds the frame; a screen that is missing or implausible is replaced by
     // the frame's own rectangle.
     int left = frame.Left, top = frame.Top;
-    int width = file->SWidth, height = file->SHeight;
-    if (!IsPlausibleWholeSize(width, height, size, kGifPixelsPerByte)) {
-        width = frame.Width;
-        height = frame.Height;
+    PictureSize screen{file->SWidth, file->SHeight};
+    if (!IsPlausibleSize(screen.width, screen.height, size, kGifPixelsPerByte)) {
+        screen = {frame.Width, frame.Height};
         left = top = 0;
     }
-    if (!picture.Create(width, height, 32)) return false;
-    const PixelView view{picture.m_pixels, width, height, picture.m_stride};
+    // An interlaced frame's rows come in four passes: reduced, its sums are held for the whole
+    // reduced picture, which may call for a larger reduction; whole, it goes straight in.
+    int reduction = ReductionFactorToFit(screen, box);
+    if (reduction > 1 && frame.Interlace) reduction = InterlacedReduction(screen, reduction);
+    PictureRows rows;
+    if (!rows.Start(screen, reduction, !frame.Interlace, picture)) return false;
     std::vector<GifPixelType> line(frame.Width);
     for (const int frameRow : RowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(file.get(), line.data(), frame.Width) == GIF_ERROR) return false;
         const int row = top + frameRow;
-        if (row < 0 || row >= height) continue;
-        BYTE* target = view.Row(height - 1 - row);
+        if (row < 0 || row >= screen.height) continue;
+        BYTE* target = rows.Row(row);
         for (int x = 0; x < frame.Width; ++x) {
             const int column = left + x;
-            if (column < 0 || column >= width || line[x] == transparentIndex) continue;
+            if (column < 0 || column >= screen.width || line[x] == transparentIndex) continue;
             BYTE* pixel = target + 4 * column;
             pixel[3] = 255;
             if (line[x] >= colours->ColorCount) continue;  // outside the map: black
@@ -101,6 +112,9 @@ bool DecodeGif(const BYTE* data, std::size_t size, CPicture& picture) {
             pixel[1] = colour.Green;
             pixel[2] = colour.Red;
         }
+        rows.Written(row);
     }
+    rows.Finish();
+    whole = screen;
     return true;
 }

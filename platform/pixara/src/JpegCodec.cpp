@@ -3,9 +3,12 @@
 // stream is a failure, not a grey picture); progressive streams with an absurd number of scans
 // are refused. Photos are turned upright by their EXIF orientation. A caller that will fit the
 // picture into a smaller box can have it decoded reduced: the entropy decoding stays, the inverse
-// transforms, the colour conversion and the memory shrink.
+// transforms, the colour conversion and the memory shrink. A progressive stream's scans each
+// refine the whole picture, so its decoder holds the coefficients of the whole picture whatever
+// size it comes out at: they are held to kPixMaxJpegCoefficientBytes.
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -17,6 +20,9 @@ namespace {
 
 // A Huffman-coded JPEG spends at least one bit on every 8 x 8 block; allow four times that.
 constexpr long long kJpegPixelsPerByte = 2048;
+// The first scan of a progressive JPEG spends at least one bit on every block of every
+// component, whose coefficients take 128 bytes; allow twice that.
+constexpr long long kJpegCoefficientBytesPerByte = 2048;
 
 struct TjHandleCloser {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -74,6 +80,43 @@ tjscalingfactor ReductionToFit(PictureSize upright, PictureSize box) {
     return {1, 1};
 }
 
+// The coefficients a progressive JPEG's decoder holds are within the library's bound and what the
+// data can code.
+bool IsPlausibleProgressive(const JpegFrame& frame, std::size_t size) {
+    return frame.coefficientBytes > 0 && frame.coefficientBytes <= kPixMaxJpegCoefficientBytes &&
+           frame.coefficientBytes <= static_cast<long long>(size) * kJpegCoefficientBytesPerByte;
+}
+
+// The bytes of coefficients of the whole picture of a frame header of `length` bytes, as a
+// decoder holds them: 64 two-byte coefficients for each 8 x 8 block of each component, whose
+// blocks are as many as its sampling factors (relative to the largest) give it, rounded up to
+// whole groups of blocks. 0 for a header without components or with a factor outside 1 to 4.
+long long CoefficientBytes(const BYTE* segment, std::size_t length, long long width,
+                           long long height) {
+    constexpr std::size_t kComponents = 5;  // after the precision and the size
+    if (length < kComponents + 1) return 0;
+    const std::size_t count = segment[kComponents];
+    if (count == 0 || length < kComponents + 1 + 3 * count) return 0;
+    const BYTE* components = segment + kComponents + 1;
+    int most[2] = {1, 1};
+    for (std::size_t i = 0; i < count; ++i) {
+        const int across = components[3 * i + 1] >> 4, down = components[3 * i + 1] & 15;
+        if (across < 1 || across > 4 || down < 1 || down > 4) return 0;
+        most[0] = std::max(most[0], across);
+        most[1] = std::max(most[1], down);
+    }
+    const auto blocks = [](long long side, int factor, int largest) {
+        const long long count = (side * factor + 8LL * largest - 1) / (8LL * largest);
+        return (count + factor - 1) / factor * factor;
+    };
+    long long bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int across = components[3 * i + 1] >> 4, down = components[3 * i + 1] & 15;
+        bytes += blocks(width, across, most[0]) * blocks(height, down, most[1]) * 128;
+    }
+    return bytes;
+}
+
 }  // namespace
 
 // Calls `visit(marker, segment, segmentSize)` for each segment with a length before the image
@@ -124,6 +167,7 @@ JpegFrame ReadJpegFrame(const BYTE* data, std::size_t size) {
             read.height = ReadBe16(segment + 1);
             read.width = ReadBe16(segment + 3);
         }
+        read.coefficientBytes = CoefficientBytes(segment, length, read.width, read.height);
         return true;
     });
     return read;
@@ -148,8 +192,11 @@ bool DecodeJpegToFit(const BYTE* data, std::size_t size, PictureSize box, CPictu
     if (tjDecompressHeader3(handle.get(), data, static_cast<unsigned long>(size), &width, &height,
                             &subsampling, &colourspace) != 0)
         return false;
+    // A progressive JPEG's coefficients are reckoned from its frame header, which must be the one
+    // TurboJPEG reads.
     if (!IsPlausibleSize(width, height, size, kJpegPixelsPerByte) ||
-        (frame.progressive && !IsAllowedWholeSize(width, height)))
+        (frame.progressive &&
+         (frame.width != width || frame.height != height || !IsPlausibleProgressive(frame, size))))
         return false;
     const int orientation = ReadJpegOrientation(data, size);
     const bool sideways = orientation >= 5;

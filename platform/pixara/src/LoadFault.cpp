@@ -13,11 +13,6 @@ bool ClaimsTooMany(long long width, long long height) {
     return width >= 1 && height >= 1 && !IsAllowedSize(width, height);
 }
 
-// The same for a picture whose decoding holds it whole.
-bool ClaimsTooManyWhole(long long width, long long height) {
-    return width >= 1 && height >= 1 && !IsAllowedWholeSize(width, height);
-}
-
 bool EndsWith(const BYTE* data, std::size_t size, const char* marker, std::size_t length) {
     return size >= length && std::memcmp(data + size - length, marker, length) == 0;
 }
@@ -26,8 +21,8 @@ INT DiagnoseJpeg(const BYTE* data, std::size_t size) {
     const JpegFrame frame = ReadJpegFrame(data, size);
     if (frame.precision != 0 && frame.precision != kJpegReadablePrecision)
         return kPixLoadUnsupported;
-    if (frame.progressive ? ClaimsTooManyWhole(frame.width, frame.height)
-                          : ClaimsTooMany(frame.width, frame.height))
+    if (ClaimsTooMany(frame.width, frame.height) ||
+        (frame.progressive && frame.coefficientBytes > kPixMaxJpegCoefficientBytes))
         return kPixLoadTooLarge;
     return EndsWith(data, size, "\xFF\xD9", 2) ? kPixLoadDamaged : kPixLoadCutShort;
 }
@@ -43,7 +38,7 @@ INT DiagnosePng(const BYTE* data, std::size_t size) {
 
 // The logical screen's size at byte 6; the trailer byte 0x3B last.
 INT DiagnoseGif(const BYTE* data, std::size_t size) {
-    if (size >= 10 && ClaimsTooManyWhole(ReadLe16(data + 6), ReadLe16(data + 8)))
+    if (size >= 10 && ClaimsTooMany(ReadLe16(data + 6), ReadLe16(data + 8)))
         return kPixLoadTooLarge;
     return EndsWith(data, size, "\x3B", 1) ? kPixLoadDamaged : kPixLoadCutShort;
 }
@@ -51,7 +46,7 @@ INT DiagnoseGif(const BYTE* data, std::size_t size) {
 // The size in the first directory (ImageWidth, ImageLength); its offset at byte 4: a directory
 // past the end was cut off.
 INT DiagnoseTiff(const BYTE* data, std::size_t size) {
-    if (ClaimsTooManyWhole(ReadTiffTag(data, size, 256), ReadTiffTag(data, size, 257)))
+    if (ClaimsTooMany(ReadTiffTag(data, size, 256), ReadTiffTag(data, size, 257)))
         return kPixLoadTooLarge;
     if (size < 8) return kPixLoadCutShort;
     const bool little = data[0] == 'I';

@@ -30,10 +30,6 @@ bool IsAllowedSize(long long width, long long height) {
            width * height <= kPixMaxPixels;
 }
 
-bool IsAllowedWholeSize(long long width, long long height) {
-    return IsAllowedSize(width, height) && width * height <= kPixMaxWholePixels;
-}
-
 bool IsAllowedDepth(int bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }

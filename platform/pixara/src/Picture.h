@@ -30,8 +30,6 @@ constexpr std::size_t HeaderBlockBytes(int bits) {
 
 // True for a size the library will make: both sides at least 1 and at most kPixMaxPixels pixels.
 bool IsAllowedSize(long long width, long long height);
-// The same for a picture whose decoding holds it whole: at most kPixMaxWholePixels pixels.
-bool IsAllowedWholeSize(long long width, long long height);
 bool IsAllowedDepth(int bits);
 
 // The pixels of a 32-bit picture: width x height pixels, rows `stride` bytes apart, row 0 first

@@ -7,9 +7,8 @@
 // garbles their rows.
 //
 // A picture that a caller will fit into a box much smaller than itself is read through the
-// ordinary reader row by row (pass by pass when interlaced) and reduced as it is read: every
-// block of k x k pixels becomes their average, so that only the reduced picture is ever held
-// whole. A 16000 x 16000 photo for a 1024-wide copy takes 4.5 MB instead of 1 GB.
+// ordinary reader row by row (pass by pass when interlaced) and reduced as it is read
+// (ReducedRows.h).
 #include <png.h>
 #include <zlib.h>
 
@@ -18,6 +17,7 @@
 
 #include "ByteOrder.h"
 #include "Codecs.h"
+#include "ReducedRows.h"
 
 namespace {
 
@@ -70,107 +70,8 @@ void RequestBgra(png_structp png, bool joinPasses) {
     if (joinPasses) png_set_interlace_handling(png);
 }
 
-// The largest block a reduction averages is 4096 x 4096 pixels: the sums of that many bytes
-// still fit 32 bits, and any picture the library loads is then reduced to at least 16 pixels.
-constexpr int kMostReduction = 4096;
-
-// The reduction for a picture that will be fitted into `box`, as for JPEG: the largest factor
-// that leaves it at least as wide as the box or at least as high (so that fitting it into the box
-// never enlarges it); 1 when the box is as large as the picture.
-int ReductionToFit(PictureSize whole, PictureSize box) {
-    if (box.width < 1 || box.height < 1) return 1;
-    const int factor = std::max(whole.width / box.width, whole.height / box.height);
-    return std::clamp(factor, 1, kMostReduction);
-}
-
-// The reduction of an interlaced picture: at least `factor`, and enough to leave at most
-// kMostInterlacedReducedPixels, whose sums are held all at once.
-int InterlacedReduction(PictureSize whole, int factor) {
-    const auto reducedPixels = [&](int f) {
-        return static_cast<long long>((whole.width + f - 1) / f) * ((whole.height + f - 1) / f);
-    };
-    while (factor < kMostReduction && reducedPixels(factor) > kMostInterlacedReducedPixels)
-        ++factor;
-    return factor;
-}
-
-// The averages of the blocks of `factor` x `factor` pixels (fewer at the right and top edges) of
-// a picture that arrives row by row, written into a picture of the reduced size. Rows in order
-// are summed one band of blocks at a time; the passes of an interlaced file come in any order of
-// rows, and are summed for the whole reduced picture.
-class BlockAverages {
-public:
-    // Sizes the picture to the reduced size; false when it cannot be made.
-    bool Start(PictureSize whole, int factor, bool rowsInOrder, CPicture& picture) {
-        m_whole = whole;
-        m_factor = factor;
-        m_reduced = {(whole.width + factor - 1) / factor, (whole.height + factor - 1) / factor};
-        m_inOrder = rowsInOrder;
-        m_picture = &picture;
-        m_band = 0;
-        const std::size_t bands = rowsInOrder ? 1 : static_cast<std::size_t>(m_reduced.height);
-        m_sums.assign(bands * static_cast<std::size_t>(m_reduced.width) * 4, 0);
-        return picture.Create(m_reduced.width, m_reduced.height, 32) != 0;
-    }
-
-    // Adds `count` B, G, R, A pixels of row y, in columns first, first + step, ...
-    void AddRow(int y, int first, int step, const BYTE* pixels, int count) {
-        const int band = y / m_factor;
-        if (m_inOrder && band != m_band) {
-            WriteBand(m_band, m_sums.data());
-            std::fill(m_sums.begin(), m_sums.end(), 0);
-            m_band = band;
-        }
-        std::uint32_t* sums = BandSums(band);
-        int block = first / m_factor;
-        int within = first % m_factor;
-        for (int i = 0; i < count; ++i, pixels += 4) {
-            std::uint32_t* sum = sums + static_cast<std::size_t>(block) * 4;
-            for (int channel = 0; channel < 4; ++channel) sum[channel] += pixels[channel];
-            for (within += step; within >= m_factor; within -= m_factor) ++block;
-        }
-    }
-
-    // Writes the blocks not written yet.
-    void Finish() {
-        if (m_inOrder) {
-            WriteBand(m_band, m_sums.data());
-            return;
-        }
-        for (int band = 0; band < m_reduced.height; ++band) WriteBand(band, BandSums(band));
-    }
-
-private:
-    std::uint32_t* BandSums(int band) {
-        const std::size_t first = m_inOrder ? 0 : static_cast<std::size_t>(band) * m_reduced.width;
-        return m_sums.data() + first * 4;
-    }
-
-    // The averages of the blocks of band (the reduced picture's row, counted from the top) into
-    // the picture, whose rows are stored bottom-up.
-    void WriteBand(int band, const std::uint32_t* sums) {
-        BYTE* row = m_picture->m_pixels +
-                    static_cast<std::size_t>(m_reduced.height - 1 - band) * m_picture->m_stride;
-        const std::uint32_t rows = std::min(m_factor, m_whole.height - band * m_factor);
-        for (int block = 0; block < m_reduced.width; ++block) {
-            const std::uint32_t columns = std::min(m_factor, m_whole.width - block * m_factor);
-            const std::uint32_t count = rows * columns;
-            for (int channel = 0; channel < 4; ++channel, ++sums, ++row)
-                *row = static_cast<BYTE>((*sums + count / 2) / count);
-        }
-    }
-
-    PictureSize m_whole;
-    PictureSize m_reduced;
-    int m_factor = 1;
-    bool m_inOrder = true;
-    int m_band = 0;
-    CPicture* m_picture = nullptr;
-    std::vector<std::uint32_t> m_sums;
-};
-
 int Reduction(PictureSize whole, PictureSize box, bool interlaced) {
-    const int factor = ReductionToFit(whole, box);
+    const int factor = ReductionFactorToFit(whole, box);
     return interlaced ? InterlacedReduction(whole, factor) : factor;
 }
 
@@ -309,7 +210,7 @@ bool DecodePng(const BYTE* data, std::size_t size, CPicture& picture) {
 
 bool DecodePngToFit(const BYTE* data, std::size_t size, PictureSize box, CPicture& picture,
                     PictureSize& whole) {
-    if (ReductionToFit(PngSize(data, size), box) == 1) {
+    if (ReductionFactorToFit(PngSize(data, size), box) == 1) {
         if (!DecodePng(data, size, picture)) return false;
         whole = {picture.m_header->biWidth, picture.m_header->biHeight};
         return true;

@@ -190,7 +190,9 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
     };
     std::string deepJpeg = jpeg;
     deepJpeg[deepJpeg.find("\xFF\xC0") + 4] = 12;
-    // The kinds decoded whole may hold at most 2^25 pixels: 6000 x 6000 is more.
+    // A 6000 x 6000 picture is taken where the data holds it; the coefficients of a progressive
+    // JPEG at full colour resolution (as the fixtures write it) pass 1 GiB beyond 178 million
+    // pixels: 15000 x 15000 is more, though fewer than any other picture may have.
     auto be16 = [](std::uint32_t value) {
         return std::string{static_cast<char>(value >> 8), static_cast<char>(value)};
     };
@@ -248,14 +250,19 @@ TEST(PixLoad, RefusesBadFilesWithoutTouchingThePicture) {
          kPixLoadTooLarge},
         {"png claiming 0 x 0", patched(patched(png, 16, be32(0)), 20, be32(0)), kPixLoadDamaged},
         {"bmp claiming 6000 x 6000", patched(patched(bmp, 18, le32(6000)), 22, le32(6000)),
-         kPixLoadTooLarge},
+         kPixLoadCutShort},
         {"gif screen and frame of 6000 x 6000",
          patched(patched(gif, 6, std::string("\x70\x17\x70\x17", 4)), gifFrame.size(),
                  std::string("\x70\x17\x70\x17", 4)),
+         kPixLoadDamaged},
+        {"gif screen and frame of 65535 x 65535",
+         patched(patched(gif, 6, std::string(4, '\xFF')), gifFrame.size(), std::string(4, '\xFF')),
          kPixLoadTooLarge},
-        {"tiff claiming 6000 x 6000", tiffClaiming(6000), kPixLoadTooLarge},
-        {"progressive jpeg claiming 6000 x 6000", jpegClaiming('\xC2', 6000), kPixLoadTooLarge},
-        {"one-scan jpeg claiming 6000 x 6000", jpegClaiming('\xC0', 6000), kPixLoadDamaged},
+        {"tiff claiming 6000 x 6000", tiffClaiming(6000), kPixLoadDamaged},
+        {"tiff claiming 20000 x 20000", tiffClaiming(20000), kPixLoadTooLarge},
+        {"progressive jpeg claiming 6000 x 6000", jpegClaiming('\xC2', 6000), kPixLoadDamaged},
+        {"progressive jpeg claiming 15000 x 15000", jpegClaiming('\xC2', 15000), kPixLoadTooLarge},
+        {"one-scan jpeg claiming 15000 x 15000", jpegClaiming('\xC0', 15000), kPixLoadDamaged},
         {"gif screen and frame of 0 x 0",
          patched(patched(gif, 6, std::string(4, '\0')), gif.find('\x2C') + 5, std::string(4, '\0')),
          kPixLoadDamaged},
@@ -335,9 +342,9 @@ TEST(PixIsPictureFile, TellsPicturesFromOtherFilesByTheirFirstBytes) {
     EXPECT_EQ(PixIsPictureFile(nullptr), 0);
 }
 
-// A JPEG is decoded reduced by 1/8, 1/4 or 1/2, a PNG by any whole factor, as far as it still
-// covers its fit into the box; the kinds decoded whole, and a picture that no reduction leaves
-// large enough, load whole.
+// A JPEG is decoded reduced by 1/8, 1/4 or 1/2, a PNG, GIF, TIFF or BMP by any whole factor, as
+// far as it still covers its fit into the box; a picture that no reduction leaves large enough
+// loads whole.
 // JPEGs of 12 bits a sample, which Debian 12's libjpeg-turbo cannot decode, are refused with a
 // trace line that says why.
 TEST(PixLoad, RefusesTwelveBitJpegsNamingTheReason) {
@@ -380,7 +387,9 @@ TEST(PixLoadToFit, ReducesAJpegOrPngNoFurtherThanItsFitInTheBox) {
         {"too small to reduce", EncodeJpeg(Quarters(12, 10)), 12, 10, 8, 8, 12, 10},
         {"print colours", EncodeCmykJpeg(photo), 800, 600, 200, 150, 200, 150},
         {"a png by any whole factor", EncodePng(photo), 800, 600, 130, 100, 134, 100},
-        {"a kind decoded whole", EncodeGif(photo), 800, 600, 100, 75, 800, 600},
+        {"a gif by any whole factor", EncodeGif(photo), 800, 600, 130, 100, 134, 100},
+        {"a tiff by any whole factor", EncodeTiff(photo), 800, 600, 130, 100, 134, 100},
+        {"a bmp by any whole factor", EncodeBmp24(photo), 800, 600, 130, 100, 134, 100},
     };
     testsupport::ScratchFolder scratch;
     for (const Case& c : cases) {

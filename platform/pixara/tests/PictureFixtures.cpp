@@ -6,12 +6,14 @@
 #include <turbojpeg.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 namespace fixtures {
 namespace {
@@ -157,12 +159,13 @@ std::string EncodeBmp8(const TestImage& indexes, const std::vector<Rgba>& table)
 
 namespace {
 
-std::string CompressJpeg(const BYTE* pixels, int width, int height, int format, int quality) {
+std::string CompressJpeg(const BYTE* pixels, int width, int height, int format, int quality,
+                         int flags = 0) {
     tjhandle handle = tjInitCompress();
     unsigned char* buffer = nullptr;
     unsigned long length = 0;
     const int result = tjCompress2(handle, pixels, width, 0, height, format, &buffer, &length,
-                                   TJSAMP_444, quality, 0);
+                                   TJSAMP_444, quality, flags);
     tjDestroy(handle);
     if (result != 0) throw std::runtime_error("tjCompress2");
     std::string bytes(reinterpret_cast<const char*>(buffer), length);
@@ -172,9 +175,9 @@ std::string CompressJpeg(const BYTE* pixels, int width, int height, int format, 
 
 }  // namespace
 
-std::string EncodeJpeg(const TestImage& image, int quality) {
+std::string EncodeJpeg(const TestImage& image, int quality, bool progressive) {
     return CompressJpeg(reinterpret_cast<const BYTE*>(image.pixels.data()), image.width,
-                        image.height, TJPF_RGBA, quality);
+                        image.height, TJPF_RGBA, quality, progressive ? TJFLAG_PROGRESSIVE : 0);
 }
 
 std::string EncodeCmykJpeg(const TestImage& image) {
@@ -200,7 +203,7 @@ std::string EncodePng(const TestImage& image) {
     return bytes;
 }
 
-std::string EncodeGif(const TestImage& image) {
+std::string EncodeGif(const TestImage& image, bool interlaced) {
     std::map<std::uint32_t, int> indexes;
     std::vector<GifColorType> colours;
     std::vector<GifByteType> pixels;
@@ -226,33 +229,75 @@ std::string EncodeGif(const TestImage& image) {
     GifByteType extension[4];
     const size_t extensionLength = EGifGCBToExtension(&control, extension);
     EGifPutExtension(file, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(extensionLength), extension);
-    EGifPutImageDesc(file, 0, 0, image.width, image.height, false, nullptr);
-    for (int y = 0; y < image.height; ++y)
-        EGifPutLine(file, pixels.data() + y * image.width, image.width);
+    EGifPutImageDesc(file, 0, 0, image.width, image.height, interlaced, nullptr);
+    const int firsts[] = {0, 4, 2, 1};
+    const int steps[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (interlaced ? 4 : 1); ++pass)
+        for (int y = interlaced ? firsts[pass] : 0; y < image.height;
+             y += interlaced ? steps[pass] : 1)
+            EGifPutLine(file, pixels.data() + y * image.width, image.width);
     EGifCloseFile(file, nullptr);
     GifFreeMapObject(map);
     return bytes;
 }
 
-std::string EncodeTiff(const TestImage& image) {
+std::string EncodeTiff(const TestImage& image, const TiffLayout& layout) {
     static std::atomic<int> counter{0};
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() /
         ("pixara-fixture-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif");
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    const int samples = layout.grey ? 1 : 4;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, image.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, image.height);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
-    for (int y = 0; y < image.height; ++y) {
-        std::vector<Rgba> row(image.pixels.begin() + y * image.width,
-                              image.pixels.begin() + (y + 1) * image.width);
-        TIFFWriteScanline(tiff, row.data(), y, 0);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
+                 layout.separatePlanes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, layout.orientation);
+    if (!layout.grey) {
+        const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    const auto sample = [&](int x, int y, int s) -> std::uint8_t {
+        const Rgba& colour = image.At(x, y);
+        const BYTE values[] = {colour.r, colour.g, colour.b, colour.a};
+        return values[s];
+    };
+    const int planes = layout.separatePlanes ? samples : 1;
+    const int perPixel = layout.separatePlanes ? 1 : samples;
+    const auto planeSample = [&](int x, int y, int plane, int s) {
+        return sample(x, y, layout.separatePlanes ? plane : s);
+    };
+    if (layout.tiled) {
+        constexpr int kTile = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+        std::vector<std::uint8_t> tile(static_cast<std::size_t>(kTile) * kTile * perPixel);
+        for (int plane = 0; plane < planes; ++plane)
+            for (int top = 0; top < image.height; top += kTile)
+                for (int left = 0; left < image.width; left += kTile) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    for (int y = top; y < std::min(top + kTile, image.height); ++y)
+                        for (int x = left; x < std::min(left + kTile, image.width); ++x)
+                            for (int s = 0; s < perPixel; ++s)
+                                tile[((y - top) * kTile + (x - left)) * perPixel + s] =
+                                    planeSample(x, y, plane, s);
+                    TIFFWriteTile(tiff, tile.data(), left, top, 0,
+                                  static_cast<std::uint16_t>(plane));
+                }
+    } else {
+        if (layout.rowsPerStrip != 0) TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.rowsPerStrip);
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width) * perPixel);
+        for (int plane = 0; plane < planes; ++plane)
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x)
+                    for (int s = 0; s < perPixel; ++s)
+                        row[x * perPixel + s] = planeSample(x, y, plane, s);
+                TIFFWriteScanline(tiff, row.data(), y, static_cast<std::uint16_t>(plane));
+            }
     }
     TIFFClose(tiff);
     return ReadAndRemove(path);

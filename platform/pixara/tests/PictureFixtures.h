@@ -4,6 +4,7 @@
 // byte by byte).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,14 +49,28 @@ std::string EncodeBmp24(const TestImage& image, bool topDown = false);
 std::string EncodeBmp32(const TestImage& image);
 // An 8-bit BMP with the given colour table; pixel values are palette indexes taken from `r`.
 std::string EncodeBmp8(const TestImage& indexes, const std::vector<Rgba>& table);
-std::string EncodeJpeg(const TestImage& image, int quality = 95);
+// At full colour resolution (4:4:4); progressive: in scans that each refine the whole picture.
+std::string EncodeJpeg(const TestImage& image, int quality = 95, bool progressive = false);
 // A four-channel (YCCK) JPEG holding the image as inverted inks with no black.
 std::string EncodeCmykJpeg(const TestImage& image);
 std::string EncodePng(const TestImage& image);
 // A GIF of the image's colours (at most 255 distinct ones); fully transparent pixels use a
-// transparent index.
-std::string EncodeGif(const TestImage& image);
-std::string EncodeTiff(const TestImage& image);
+// transparent index. Interlaced: its rows stored in the four passes of every 8th row from row 0,
+// every 8th from row 4, every 4th from row 2, every 2nd from row 1.
+std::string EncodeGif(const TestImage& image, bool interlaced = false);
+// How a TIFF lays out its pixels: in strips of `rowsPerStrip` rows (0: libtiff's choice, about
+// 8 KB a strip) or in 16 x 16 tiles, each pixel's samples together or in planes of their own,
+// stored in an orientation, compressed; RGB with unassociated alpha, or grey.
+struct TiffLayout {
+    bool tiled = false;
+    bool separatePlanes = false;
+    std::uint16_t orientation = 1;  // ORIENTATION_TOPLEFT: the first row stored is the top one
+    std::uint16_t compression = 5;  // COMPRESSION_LZW
+    std::uint32_t rowsPerStrip = 0;
+    bool grey = false;
+};
+// The picture's rows as stored (never turned for the orientation), as libtiff writes them.
+std::string EncodeTiff(const TestImage& image, const TiffLayout& layout = {});
 // A JPEG with an APP1 EXIF segment carrying the orientation, inserted after SOI.
 std::string WithExifOrientation(const std::string& jpeg, int orientation, bool bigEndian = false);
 

@@ -1,6 +1,7 @@
-// TIFF through libtiff: the first directory, read as RGBA with its rows bottom-up. libtiff's
-// messages are swallowed (a failure is reported by the result), and its own allocations are
-// capped so that a hostile file cannot make it allocate more than a picture may take.
+// TIFF through libtiff: the first directory, read as RGBA and handed on row by row (TiffReader.h).
+// libtiff's messages are swallowed (a failure is reported by the result), and its own
+// allocations are capped so that a hostile file cannot make it allocate more than the reader
+// needs for a band of rows.
 #include "TiffReader.h"
 
 #include <tiffio.h>
@@ -9,6 +10,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -52,8 +54,14 @@ toff_t SizeOfMemory(thandle_t handle) {
     return static_cast<MemoryFile*>(handle)->size;
 }
 
-int MapNothing(thandle_t, void**, toff_t*) {
-    return 0;
+// The file is already in memory: libtiff reads its strips and tiles from there as from a mapped
+// file, without a copy of each (a photo's compressed strip can be larger than the allocation cap).
+// It never writes into a file it reads.
+int MapMemory(thandle_t handle, void** base, toff_t* size) {
+    auto* file = static_cast<MemoryFile*>(handle);
+    *base = const_cast<std::uint8_t*>(file->data);
+    *size = file->size;
+    return 1;
 }
 
 void UnmapNothing(thandle_t, void*, toff_t) {}
@@ -69,6 +77,10 @@ struct OptionsFreer {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
+struct ImageEnder {
+    void operator()(TIFFRGBAImage* image) const { TIFFRGBAImageEnd(image); }
+};
+
 // libtiff's RGBA reader gives ABGR words (R, G, B, A bytes) with premultiplied alpha; pictures
 // hold B, G, R, A with straight alpha.
 void ToStraightBgra(std::uint8_t* pixels, std::size_t count) {
@@ -82,20 +94,118 @@ void ToStraightBgra(std::uint8_t* pixels, std::size_t count) {
     }
 }
 
+// How the file's orientation turns its stored rows into the shown picture: libtiff's RGBA reader
+// mirrors the columns itself; the rows are put in their places here.
+bool StoredFromTheBottom(const TIFFRGBAImage& image) {
+    switch (image.orientation) {
+        case ORIENTATION_BOTRIGHT:
+        case ORIENTATION_BOTLEFT:
+        case ORIENTATION_RIGHTBOT:
+        case ORIENTATION_LEFTBOT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool StoredMirrored(const TIFFRGBAImage& image) {
+    switch (image.orientation) {
+        case ORIENTATION_TOPRIGHT:
+        case ORIENTATION_BOTRIGHT:
+        case ORIENTATION_RIGHTTOP:
+        case ORIENTATION_RIGHTBOT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the stored rows can be read one at a time and each converted on its own: strips (not
+// tiles) whose pixels keep their samples together, without YCbCr subsampling, which spans rows
+// (a JPEG-compressed file's YCbCr is turned into RGB by libtiff's JPEG codec).
+bool ReadsRowByRow(TIFF* tiff, const TIFFRGBAImage& image) {
+    if (TIFFIsTiled(tiff) || !image.isContig) return false;
+    if (image.photometric != PHOTOMETRIC_YCBCR) return true;
+    std::uint16_t across = 1, down = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_YCBCRSUBSAMPLING, &across, &down);
+    return across == 1 && down == 1;
+}
+
+// The picture's rows as the reader hands them on.
+struct RowTarget {
+    PixTiffRow row;
+    void* context;
+};
+
+// Reads the stored rows one at a time through libtiff's scanline reader, which decodes a strip
+// forward as it goes, and converts each with the RGBA reader's own routine for the file's kind.
+bool ReadRowByRow(TIFF* tiff, TIFFRGBAImage& image, long long maxAllocation,
+                  const RowTarget& target) {
+    const tmsize_t lineBytes = TIFFScanlineSize(tiff);
+    const std::uint32_t width = image.width;
+    if (lineBytes <= 0 || lineBytes > maxAllocation || 4LL * width > maxAllocation) return false;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
+    std::vector<std::uint32_t> pixels(width);
+    const bool fromTheBottom = StoredFromTheBottom(image);
+    for (std::uint32_t stored = 0; stored < image.height; ++stored) {
+        if (TIFFReadScanline(tiff, line.data(), stored, 0) < 0) return false;
+        image.put.contig(&image, pixels.data(), 0, stored, width, 1, 0, 0, line.data());
+        if (StoredMirrored(image)) std::reverse(pixels.begin(), pixels.end());
+        auto* bytes = reinterpret_cast<std::uint8_t*>(pixels.data());
+        ToStraightBgra(bytes, width);
+        const std::uint32_t shown = fromTheBottom ? image.height - 1 - stored : stored;
+        target.row(target.context, static_cast<std::int32_t>(shown), bytes);
+    }
+    return true;
+}
+
+// Reads the stored rows a strip or a row of tiles at a time through the RGBA reader, which mirrors
+// the columns and turns the rows of each band the way the picture is shown.
+bool ReadBandByBand(TIFF* tiff, TIFFRGBAImage& image, long long maxAllocation,
+                    const RowTarget& target) {
+    std::uint32_t band = 0;
+    if (TIFFIsTiled(tiff))
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &band);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<std::uint32_t>(band, 1, image.height);
+    const std::uint32_t width = image.width;
+    if (4LL * width * band > maxAllocation) return false;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * band);
+    const bool fromTheBottom = StoredFromTheBottom(image);
+    for (std::uint32_t first = 0; first < image.height; first += band) {
+        const std::uint32_t count = std::min(band, image.height - first);
+        image.row_offset = static_cast<int>(first);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, pixels.data(), width, count)) return false;
+        auto* bytes = reinterpret_cast<std::uint8_t*>(pixels.data());
+        ToStraightBgra(bytes, static_cast<std::size_t>(width) * count);
+        // The band's rows as shown from its top; handed on in the order of the whole picture.
+        const std::uint32_t top = fromTheBottom ? image.height - first - count : first;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t inBand = fromTheBottom ? count - 1 - i : i;
+            target.row(target.context, static_cast<std::int32_t>(top + inBand),
+                       bytes + std::size_t{4} * width * inBand);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" std::int32_t PixTiffDecode(const std::uint8_t* data, std::size_t size,
-                                      long long maxAllocation, PixTiffRows rows, void* context) {
+                                      long long maxAllocation, PixTiffSize sized, PixTiffRow row,
+                                      void* context) {
     try {
         std::unique_ptr<TIFFOpenOptions, OptionsFreer> options(TIFFOpenOptionsAlloc());
-        if (!options || !rows) return 0;
+        if (!options || !sized || !row) return 0;
         TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), maxAllocation);
         TIFFOpenOptionsSetErrorHandlerExtR(options.get(), SwallowMessage, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options.get(), SwallowMessage, nullptr);
         MemoryFile file{data, size};
         std::unique_ptr<TIFF, TiffCloser> tiff(
-            TIFFClientOpenExt("picture", "rm", &file, ReadMemory, WriteNothing, SeekMemory,
-                              CloseNothing, SizeOfMemory, MapNothing, UnmapNothing, options.get()));
+            TIFFClientOpenExt("picture", "r", &file, ReadMemory, WriteNothing, SeekMemory,
+                              CloseNothing, SizeOfMemory, MapMemory, UnmapNothing, options.get()));
         if (!tiff) return 0;
         std::uint32_t width = 0, height = 0;
         if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) ||
@@ -104,14 +214,18 @@ extern "C" std::int32_t PixTiffDecode(const std::uint8_t* data, std::size_t size
             return 0;
         char message[1024];
         if (!TIFFRGBAImageOK(tiff.get(), message)) return 0;
-        std::uint8_t* pixels =
-            rows(context, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
-        if (!pixels) return 0;
-        auto* raster = reinterpret_cast<std::uint32_t*>(pixels);
-        if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster, ORIENTATION_BOTLEFT, 1))
+        if (!sized(context, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)))
             return 0;
-        ToStraightBgra(pixels, static_cast<std::size_t>(width) * height);
-        return 1;
+        TIFFRGBAImage image{};
+        if (!TIFFRGBAImageBegin(&image, tiff.get(), 1, message)) return 0;
+        const std::unique_ptr<TIFFRGBAImage, ImageEnder> ending(&image);
+        image.req_orientation = ORIENTATION_TOPLEFT;
+        const RowTarget target{row, context};
+        return (ReadsRowByRow(tiff.get(), image)
+                    ? ReadRowByRow(tiff.get(), image, maxAllocation, target)
+                    : ReadBandByBand(tiff.get(), image, maxAllocation, target))
+                   ? 1
+                   : 0;
     } catch (...) {
         return 0;
     }

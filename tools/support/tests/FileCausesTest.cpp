@@ -2,15 +2,14 @@
 // (quellary-core speaks in them): a photo, music or project file, a media file a project names or
 // a file played by itself, that is missing, a folder, a pipe, a device, a link to nothing or a
 // link in a circle, or that may not be read; a photo that is no picture, too large, cut short,
-// damaged, of a kind that is not read, no media at all, a sound without a picture, or whose scaled
-// copy cannot be written; a project file that is no project, cut short, damaged, holds a caption
-// too long to show, or whose theme is not installed or lost its music or placeholder; a file to
-// write (an output, a media list, the settings file, a player's picture or log) in a read-only
-// folder, through a link to nothing or through a link into a read-only folder; a theme that is a
-// copy of an installed one or lost its music or placeholder. Every tool that takes the file is run
-// over every case, from the build, in a home of the test's own; each ends with a failure whose
-// line names the file and the cause (or, opening a project without the file, names it so), and
-// leaves what was there as it was.
+// damaged, of a kind that is not read, no media at all, or a sound without a picture; a project
+// file that is no project, cut short, damaged, holds a caption too long to show, or whose theme is
+// not installed or lost its music or placeholder; a file to write (an output, a media list, the
+// settings file, a player's picture or log) in a read-only folder, through a link to nothing or
+// through a link into a read-only folder; a theme that is a copy of an installed one or lost its
+// music or placeholder. Every tool that takes the file is run over every case, from the build, in
+// a home of the test's own; each ends with a failure whose line names the file and the cause (or,
+// opening a project without the file, names it so), and leaves what was there as it was.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -150,11 +149,6 @@ public:
         Picture("photo.png", 64, 48);
     }
 
-    ~FileCausesTest() override {
-        std::error_code ignored;
-        fs::permissions(ScaledCopies(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-
     fs::path Path(const std::string& name) const { return scratch / name; }
 
     // A picture of that size, in the format its name's extension names.
@@ -209,19 +203,6 @@ public:
         EXPECT_EQ(testmedia::WriteSound(Path("sound.wav").string(), spec), "");
         return Path("sound.wav");
     }
-
-    // A picture larger than the scaled copies, whose copy cannot be written: the folder of the
-    // copies (which holds the theme's, written when the test's project was made) may not be
-    // written into, for a tool without privilege. It stays so for the cases after it; their
-    // pictures are too small to need a copy.
-    fs::path PictureWithoutCopy() const {
-        fs::permissions(ScaledCopies(),
-                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-        return Picture("wide.png", 2000, 100);
-    }
-
-    fs::path ScaledCopies() const { return Path("cache") / "Quellary" / "ScaledPictures"; }
 
     // The test's project with clips of a group its theme does not have.
     fs::path DamagedProject() const {
@@ -456,8 +437,9 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          picture,
          Setting::Plain,
          [](const FileCausesTest& t, const std::string&) { return t.HugePicture(); },
-         {"the picture is too large (more than 268 million pixels; more than 33.5 million for a "
-          "BMP, GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"}},
+         {"the picture is too large (more than 268 million pixels, fewer for a progressive JPEG: "
+          "178 million at full colour resolution, 134 million in print colours; or a file over 1 "
+          "GiB)"}},
         {"picture cut short",
          picture,
          Setting::Plain,
@@ -488,11 +470,6 @@ TEST_F(FileCausesTest, EveryToolNamesTheSameCauseInTheSameWords) {
          [](const FileCausesTest& t, const std::string&) { return t.Sound(); },
          {"it is a sound without a picture: choose it as the music instead"},
          "mediary-tool"},
-        {"scaled copy not written",
-         picture,
-         Setting::NoPrivilege,
-         [](const FileCausesTest& t, const std::string&) { return t.PictureWithoutCopy(); },
-         {"the picture's scaled copy cannot be written\n"}},  // the whole cause
         {"no project",
          {Role::Project},
          Setting::Plain,

@@ -37,8 +37,9 @@
 inline constexpr IID IID_IAVFileResourceMgr = MakeGuid("547CB7EE-BC4E-468B-B964-89B60E22EABC");
 inline constexpr IID IID_IMediaListFile = MakeGuid("7933094C-7A97-4DF7-BCAC-460FE956B448");
 
-// CreateFromFile's answer when a large picture's scaled copy could not be written; the program
-// tells the user from exactly this code.
+// The answer CreateFromFile gave when a large picture's scaled copy could not be written; the
+// program tells the user from exactly this code. It is no longer given: the copies are a cache,
+// and where one cannot be written the picture is shown scaled in memory instead.
 inline constexpr HRESULT MEDIARY_E_SAVED_IMAGE = static_cast<HRESULT>(0x80010010);
 // CreateFromFile's answers for a file it cannot take, one per reason.
 inline constexpr HRESULT MEDIARY_E_UNREADABLE = static_cast<HRESULT>(0x80040201u);
@@ -66,8 +67,8 @@ inline constexpr win::ResultText kMediaryReasons[] = {
     {MEDIARY_E_CUT_SHORT, "the picture is empty or cut short"},
     {MEDIARY_E_DAMAGED, "the picture is damaged"},
     {MEDIARY_E_TOO_LARGE,
-     "the picture is too large (more than 268 million pixels; more than 33.5 million for a BMP, "
-     "GIF, TIFF or progressive JPEG, which are decoded whole; or a file over 1 GiB)"},
+     "the picture is too large (more than 268 million pixels, fewer for a progressive JPEG: 178 "
+     "million at full colour resolution, 134 million in print colours; or a file over 1 GiB)"},
     {MEDIARY_E_UNSUPPORTED,
      "the picture is of a kind that is not read (a JPEG of other than 8 bits a sample, a JPEG or "
      "PNG inside a BMP)"},
@@ -111,11 +112,10 @@ inline constexpr INT kMediaListWaitMilliseconds = 30000;
 // The media-file manager's own slots, after those of IMoxResourceMgr.
 struct IAVFileResourceMgr : IMoxResourceMgr {
     // A new resource for a media file, not put into the list. E_POINTER for a null argument or
-    // when the stream factory is missing; MEDIARY_E_SAVED_IMAGE when a large picture's scaled copy
-    // cannot be written; for a file it cannot take, the MEDIARY_E_ code of the reason (a picture
-    // by its extension that does not load, a file that cannot be read, no media the stream
-    // factory can probe or seek in). Several threads may call it at once (not while Initialize
-    // runs); the resource it makes is then the calling thread's until handed on.
+    // when the stream factory is missing; for a file it cannot take, the MEDIARY_E_ code of the
+    // reason (a picture by its extension that does not load, a file that cannot be read, no media
+    // the stream factory can probe or seek in). Several threads may call it at once (not while
+    // Initialize runs); the resource it makes is then the calling thread's until handed on.
     virtual HRESULT CreateFromFile(LPCWSTR path, IAVFileResource** resource) = 0;
     // A new resource from the text of one list entry (ResourceItem), not put into the list; the
     // file's content is not read. E_POINTER for a null argument; E_FAIL for a damaged entry or one

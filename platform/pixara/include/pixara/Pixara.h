@@ -102,12 +102,13 @@ protected:
 // Largest picture any operation makes or loads: 2^28 pixels (1 GiB at 32 bits).
 inline constexpr long long kPixMaxPixels = 1LL << 28;
 
-// Largest picture of the kinds whose decoding holds the whole picture, whatever size it is shown
-// at: BMP, GIF and TIFF pictures and progressive JPEGs (whose decoder keeps the coefficients of
-// the whole picture): 2^25 pixels (33.5 million, 128 MiB at 32 bits), so that loading any picture
-// file the library takes costs well under 400 MB. JPEGs of one scan and PNGs, which can be
-// decoded reduced (PixLoadToFit), may have up to kPixMaxPixels.
-inline constexpr long long kPixMaxWholePixels = 1LL << 25;
+// Most bytes of coefficients a progressive JPEG's decoder may hold. Its scans each refine the
+// whole picture, so it keeps the coefficients of the whole picture whatever size the picture is
+// loaded at: two bytes a sample, 3 bytes a pixel with the usual halved colour resolution (4:2:0),
+// 6 with full colour resolution, 8 in print colours (CMYK). 2^30 bytes (1 GiB, what a picture of
+// kPixMaxPixels takes at 32 bits) holds 178 million pixels at full colour resolution, 134 million
+// in print colours, and any picture of fewer colour samples up to kPixMaxPixels.
+inline constexpr long long kPixMaxJpegCoefficientBytes = 1LL << 30;
 
 // Why a picture file did not load (PixLoadFailure).
 inline constexpr INT kPixLoadOk = 0;
@@ -115,8 +116,9 @@ inline constexpr INT kPixLoadUnreadable = 1;   // missing, not a regular file, o
 inline constexpr INT kPixLoadNotAPicture = 2;  // in none of the formats the library reads
 inline constexpr INT kPixLoadUnsupported = 3;  // a kind the library does not read: a JPEG of other
                                                // than 8 bits a sample, a JPEG or PNG in a BMP
-inline constexpr INT kPixLoadTooLarge = 4;     // more than kPixMaxPixels (kPixMaxWholePixels for
-                                               // the kinds decoded whole), or a file past 1 GiB
+inline constexpr INT kPixLoadTooLarge = 4;     // more than kPixMaxPixels, a progressive JPEG of
+                                               // more than kPixMaxJpegCoefficientBytes of
+                                               // coefficients, or a file past 1 GiB
 inline constexpr INT kPixLoadCutShort = 5;     // empty, or the data ends before the picture does
 inline constexpr INT kPixLoadDamaged = 6;      // anything else the decoders refuse
 
@@ -187,23 +189,25 @@ PIXARA_API void PixFreeImage(PixImage* image);
 // a 32-bit BMP whose alpha bytes are all 0 counts as opaque), GIF (first frame on its logical
 // screen, transparent elsewhere) and TIFF. The format is told by the file's content. Refuses
 // empty, truncated, corrupt and compressed-BMP files, sizes of 0 and pictures above
-// kPixMaxPixels (kPixMaxWholePixels for BMP, GIF, TIFF and progressive JPEG) or larger than the
-// file's data can hold, before allocating them.
+// kPixMaxPixels (progressive JPEGs above kPixMaxJpegCoefficientBytes of coefficients) or larger
+// than the file's data can hold, before allocating them.
 PIXARA_API INT PixLoad(PixImage* image, LPCWSTR path);
 
 // Loads a picture file as PixLoad does, for a caller that will fit it into a width x height box
 // keeping its aspect ratio (a scaled copy, thumbnails): a JPEG may come out reduced to 1/2, 1/4 or
 // 1/8 of its size by TurboJPEG's scaled decoding, faster than decoding it whole and in a quarter
-// of the memory or less; a PNG is read row by row and reduced by any whole factor, each block of
-// pixels becoming their average, so that only the reduced picture is held whole. It is reduced
-// as far as it stays at least as wide as the box or at least as high (so that fitting it into
-// the box never enlarges it): a picture that fits the box whole, and every other format, loads
-// whole. size[0] and size[1] receive the width and height of
-// the whole upright picture, as PixLoad would give them. Fails as PixLoad does, and for a null
-// size or a box below 1 x 1, leaving the picture and size as they were. A picture loaded again
-// and again (photo after photo of one camera) keeps its memory: an upright JPEG that reduces to
-// the picture's present 32-bit size is decoded into the picture's own buffer, so a failure of
-// such a load keeps the picture's size but not its pixels.
+// of the memory or less; a PNG, BMP, GIF or TIFF is read row by row (a TIFF stored in tiles or
+// planes: a band of rows at a time) and reduced by any whole factor, each block of pixels
+// becoming their average, so that only the reduced picture is held whole. It is reduced as far
+// as it stays at least as wide as the box or at least as high (so that fitting it into the box
+// never enlarges it): a picture that fits the box loads whole. Besides the file's bytes and the
+// reduced picture, a load holds a row or a band of rows, or for a progressive JPEG the
+// coefficients of the whole picture (kPixMaxJpegCoefficientBytes). size[0] and size[1] receive
+// the width and height of the whole upright picture, as PixLoad would give them. Fails as PixLoad
+// does, and for a null size or a box below 1 x 1, leaving the picture and size as they were. A
+// picture loaded again and again (photo after photo of one camera) keeps its memory: an upright
+// JPEG that reduces to the picture's present 32-bit size is decoded into the picture's own
+// buffer, so a failure of such a load keeps the picture's size but not its pixels.
 PIXARA_API INT PixLoadToFit(PixImage* image, LPCWSTR path, INT width, INT height, INT* size);
 
 // Why the calling thread's last PixLoad or PixLoadToFit failed, as told from the file (one of
