@@ -13,7 +13,7 @@
 // A list file that cannot be read as a list is named as damaged, with why, and both commands
 // then fail: list shows nothing of it; add leaves it as it is when nothing is added, else the
 // library moves it aside (to a name that says it is damaged) and starts a new list with the
-// files added.
+// files added. A list file that is a link in a circle is named so; nothing is moved or added.
 //
 // add holds the list file while it reads it again, adds and saves, as every writer of a media list
 // does, so that several adds into one list at once keep every entry. One that finds the list held
@@ -99,8 +99,9 @@ bool TellDamagedList(const ListState& list) {
     const std::string fate = list.keptAs.empty()
                                  ? "it is left as it is"
                                  : "it is kept as " + list.keptAs + " and a new list is started";
-    std::fprintf(stderr, "mediary-tool: the media list %s is damaged: %s; %s\n", list.path.c_str(),
-                 reason ? reason : "it cannot be read", fate.c_str());
+    std::fprintf(stderr, "mediary-tool: the media list %s %s: %s; %s\n", list.path.c_str(),
+                 MediaryListFaultVerb(list.fault), reason ? reason : "it cannot be read",
+                 fate.c_str());
     return true;
 }
 

@@ -35,6 +35,7 @@ HRESULT ListFileFault(const CXmlDoc& document) {
             return S_OK;
         case XmlLoadFault::Unreadable: {
             const int error = document.GetFileError();
+            if (error == ELOOP) return MEDIARY_E_LIST_LINK_LOOP;
             return error == ENOENT || error == ENOTDIR ? S_OK : MEDIARY_E_LIST_UNREADABLE;
         }
         case XmlLoadFault::TooLarge:
@@ -130,14 +131,15 @@ void CAVFileResouorceMgrObj::LoadList() {
 void CAVFileResouorceMgrObj::NoteDamagedList(HRESULT fault) {
     m_listFault = fault;
     if (SUCCEEDED(fault)) return;
-    TRACE_LINE(u"The media list %s is damaged: %s; it is left as it is", m_listPath.c_str(),
+    TRACE_LINE(u"The media list %s %s: %s; it is left as it is", m_listPath.c_str(),
+               win::Utf8ToUtf16(MediaryListFaultVerb(fault)).c_str(),
                win::Utf8ToUtf16(MediaryListFaultText(fault)).c_str());
 }
 
-HRESULT CAVFileResouorceMgrObj::KeepDamagedList() {
+HRESULT CAVFileResouorceMgrObj::KeepDamagedList(const std::string& file) {
     if (SUCCEEDED(m_listFault) || !m_damagedKeptAs.empty()) return S_OK;
     std::string keptAs;
-    const int error = win::KeepFileAside(win::Utf16ToUtf8(m_listPath), "damaged", keptAs);
+    const int error = win::KeepFileAside(file, "damaged", keptAs);
     if (error == ENOENT) return S_OK;  // gone since: nothing to keep
     if (error) {
         TRACE_LINE(u"The damaged media list %s cannot be moved aside: error %d; no list is written",
@@ -234,8 +236,16 @@ HRESULT CAVFileResouorceMgrObj::Save() {
             if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
                 xml.AddSubDocument(entry.Get());
         }
-        if (const HRESULT kept = KeepDamagedList(); FAILED(kept)) return kept;
-        return xml.SaveFile(m_listPath.c_str()) ? S_OK : win::WriteResult(xml.Doc().GetFileError());
+        // A list reached through a link is the file the link leads to: a damaged one is moved
+        // aside beside that file, and the new list takes its place, where the link leads again.
+        // A link to nothing or in a circle has no such file: nothing is moved or written.
+        std::string file;
+        if (const int error = win::LinkedTarget(win::Utf16ToUtf8(m_listPath), file))
+            return win::WriteResult(error);
+        if (const HRESULT kept = KeepDamagedList(file); FAILED(kept)) return kept;
+        return xml.SaveFile(win::Utf8ToUtf16(file).c_str())
+                   ? S_OK
+                   : win::WriteResult(xml.Doc().GetFileError());
     });
 }
 

@@ -383,5 +383,93 @@ TEST_F(ListFileTest, ADamagedListIsNamedAndKeptBesideWhenANewListIsSaved) {
     EXPECT_TRUE(fs::is_directory(list));
 }
 
+// A list file that is a link: the file it leads to is the list. It is read, locked and written
+// through the link, and a damaged one is moved aside beside that file; the link stays and leads
+// to the new list. A link in a circle is named so, not as damaged; it cannot be locked or saved,
+// and nothing is moved or made.
+TEST_F(ListFileTest, AListFileThatIsALinkIsTheFileItLeadsTo) {
+    std::string entries;
+    WriteSolidPicture(m_scratch / "p4.png", 32, 24, kOrange);
+    for (const char* name : {"p1.png", "p2.png"}) {
+        WriteSolidPicture(m_scratch / name, 32, 24, kOrange);
+        Bstr text;
+        ASSERT_EQ(
+            QueryAs<ISerialize>(Open(m_scratch / name).Get(), IID_ISerialize)->Save(text.Put(), 0),
+            S_OK);
+        entries += win::Utf16ToUtf8(text.View());
+    }
+    const std::string full =
+        "<AVFileResource><AVFileResArray>" + entries + "</AVFileResArray></AVFileResource>";
+    const std::string cut = full.substr(0, full.size() / 2);
+    const fs::path lists = m_scratch / "lists";
+    fs::create_directory(lists);
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;  // none: a link in a circle
+        HRESULT fault;
+        INT entries;  // read under the lock
+    } cases[] = {
+        {"to a list", full, S_OK, 2},
+        {"to a damaged list", cut, MEDIARY_E_LIST_CUT_SHORT, 0},
+        {"in a circle", std::nullopt, MEDIARY_E_LIST_LINK_LOOP, 0},
+    };
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(manager.Get(), IID_IMediaListFile);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = m_scratch / (std::string("link ") + test.name);
+        fs::create_directory(folder);
+        const fs::path link = folder / "AVFileResource.xml";
+        const fs::path target =
+            test.bytes ? lists / (std::string(test.name) + ".xml") : folder / "loop.xml";
+        if (test.bytes) testsupport::WriteFileBytes(target, *test.bytes);
+        if (!test.bytes) fs::create_symlink(link, target);
+        fs::create_symlink(target, link);
+
+        const std::size_t tracedBefore = Trace().size();
+        ASSERT_EQ(manager->Initialize(WidePath(folder.string() + "/").c_str()), S_OK);
+        EXPECT_EQ(listFile->GetListFault(nullptr), test.fault);
+        const bool loop = test.fault == MEDIARY_E_LIST_LINK_LOOP;
+        EXPECT_EQ(listFile->LockList(0, nullptr), loop ? E_FAIL : S_OK);
+        INT count = -1;
+        manager->GetCount(&count);
+        if (!loop) {
+            EXPECT_EQ(count, test.entries);
+        }
+        ASSERT_EQ(manager->Add(Open(m_scratch / "p4.png").Get()), S_OK);
+        EXPECT_EQ(manager->Save(), loop ? E_FAIL : S_OK);
+        listFile->UnlockList();
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), target);
+        Bstr keptAs;
+        EXPECT_EQ(listFile->GetListFault(keptAs.Put()), test.fault);
+        if (loop) {
+            const std::string traced = Trace().substr(tracedBefore);
+            const std::string named = "The media list " + link.string() +
+                                      " cannot be read: it is a link that leads in a circle; it "
+                                      "is left as it is";
+            EXPECT_NE(traced.find(named), std::string::npos) << traced;
+            EXPECT_EQ(traced.find("damaged"), std::string::npos) << traced;
+            EXPECT_EQ(keptAs.View(), u"");
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+            continue;
+        }
+        const std::string saved = testsupport::ReadFileBytes(target);
+        EXPECT_NE(saved.find((m_scratch / "p4.png").string()), std::string::npos);
+        EXPECT_EQ(saved.find((m_scratch / "p1.png").string()) != std::string::npos,
+                  test.entries > 0);
+        EXPECT_FALSE(fs::exists(target.string() + ".lock"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        if (SUCCEEDED(test.fault)) {
+            EXPECT_EQ(keptAs.View(), u"");
+            continue;
+        }
+        const fs::path kept = win::Utf16ToUtf8(keptAs.View());
+        EXPECT_EQ(kept.parent_path(), lists);
+        EXPECT_EQ(testsupport::ReadFileBytes(kept), *test.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace mediarytest
