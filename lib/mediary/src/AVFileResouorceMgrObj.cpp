@@ -77,14 +77,18 @@ HRESULT CAVFileResouorceMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_POINTER;
     CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
-        std::u16string base(folder);
-        if (!base.empty() && base.back() != u'/') base += u'/';
-        InitThumbInfo(base);
-        m_listPath = base + kListFileName;
+        TakeFolder(folder);
         LoadList();
         TRACE_LINE(u"Load %d File Resource!", static_cast<INT>(m_resources.size()));
         return S_OK;
     });
+}
+
+void CAVFileResouorceMgrObj::TakeFolder(LPCWSTR folder) {
+    std::u16string base(folder);
+    if (!base.empty() && base.back() != u'/') base += u'/';
+    InitThumbInfo(base);
+    m_listPath = base + kListFileName;
 }
 
 void CAVFileResouorceMgrObj::InitThumbInfo(const std::u16string& folder) {
@@ -301,6 +305,18 @@ HRESULT CAVFileResouorceMgrObj::LockList(INT waitMilliseconds, BSTR* holder) {
         m_listLock = std::move(lock);
         m_resources.clear();
         LoadList();
+        return S_OK;
+    });
+}
+
+HRESULT CAVFileResouorceMgrObj::InitializeUnread(LPCWSTR folder) {
+    if (!folder) return E_POINTER;
+    CSingleLock guard(&m_section);
+    return win::GuardedCall([&] {
+        TakeFolder(folder);
+        m_resources.clear();
+        m_listFault = S_OK;
+        m_damagedKeptAs.clear();
         return S_OK;
     });
 }

@@ -57,8 +57,11 @@ public:
     HRESULT GetListFault(BSTR* keptAs) override;
     HRESULT LockList(INT waitMilliseconds, BSTR* holder) override;
     HRESULT UnlockList() override;
+    HRESULT InitializeUnread(LPCWSTR folder) override;
 
 private:
+    // Takes the settings and the list file's path from the folder (Initialize's first steps).
+    void TakeFolder(LPCWSTR folder);
     void InitThumbInfo(const std::u16string& folder);
     void LoadList();
     // Notes why the list file could not be read, with a trace line naming it.

@@ -291,7 +291,7 @@ TEST_F(ToolTest, ADamagedListIsNamedAndKeptBesideWhenAddStartsANewOne) {
 }
 
 // A list file that is a link in a circle is named so, not as damaged: add cannot write it and
-// adds nothing, both name it, and nothing is moved aside or made in the folder.
+// adds nothing, list shows nothing, and nothing is moved aside or made in the folder.
 TEST_F(ToolTest, AListThatIsALinkInACircleIsNamedSoAndNothingIsMoved) {
     WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
     const fs::path list = m_resource / "AVFileResource.xml";
@@ -315,7 +315,7 @@ TEST_F(ToolTest, AListThatIsALinkInACircleIsNamedSoAndNothingIsMoved) {
     EXPECT_EQ(testsupport::ReadFileBytes(out), "");
     EXPECT_EQ(testsupport::ReadFileBytes(err),
               "cannot add " + dog + ": " + list.string() +
-                  " cannot be written: it is a link that leads in a circle\n" + named);
+                  " cannot be written: it is a link that leads in a circle\n");
     EXPECT_EQ(RunTool({"list", m_resource.string()}, out, err), 1);
     EXPECT_EQ(testsupport::ReadFileBytes(out), "");
     EXPECT_EQ(testsupport::ReadFileBytes(err), named);

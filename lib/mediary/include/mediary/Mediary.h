@@ -178,6 +178,10 @@ struct IMediaListFile : IUnknown {
     virtual HRESULT LockList(INT waitMilliseconds, BSTR* holder) = 0;
     // Lets the list file go. S_FALSE when it was not held.
     virtual HRESULT UnlockList() = 0;
+    // Initialize for a writer: the settings and the list file's path from `folder`, as Initialize
+    // takes them, with the list emptied and the list file not read, so that the writer reads it
+    // once, under its lock (LockList), after making what it adds. E_POINTER for null.
+    virtual HRESULT InitializeUnread(LPCWSTR folder) = 0;
 };
 
 extern "C" {
