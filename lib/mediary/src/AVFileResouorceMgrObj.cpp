@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "AVFileResourceObj.h"
+#include "ListFileWriter.h"
 #include "ProcessListeners.h"
 #include "base/com/Bstr.h"
 #include "base/com/FixedText.h"
@@ -226,20 +227,11 @@ HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
     return S_OK;
 }
 
+// The entries are written one by one as their resources give them (ListFileWriter.h).
 HRESULT CAVFileResouorceMgrObj::Save() {
     CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
-        CXmlHandle xml;
-        if (!xml.SetElementDataByName(u"AVFileResource", nullptr) || !xml.EnterElement() ||
-            !xml.SetElementDataByName(u"AVFileResArray", nullptr) || !xml.EnterElement())
-            return E_FAIL;
-        for (const ComPtr<IAVFileResource>& resource : m_resources) {
-            ComPtr<ISerialize> serialize;
-            if (FAILED(resource.As(IID_ISerialize, serialize)) || !serialize) continue;
-            Bstr entry;
-            if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
-                xml.AddSubDocument(entry.Get());
-        }
+        if (m_listPath.empty()) return E_FAIL;
         // A list reached through a link is the file the link leads to: a damaged one is moved
         // aside beside that file, and the new list takes its place, where the link leads again.
         // A link to nothing or in a circle has no such file: nothing is moved or written.
@@ -247,9 +239,17 @@ HRESULT CAVFileResouorceMgrObj::Save() {
         if (const int error = win::LinkedTarget(win::Utf16ToUtf8(m_listPath), file))
             return win::WriteResult(error);
         if (const HRESULT kept = KeepDamagedList(file); FAILED(kept)) return kept;
-        return xml.SaveFile(win::Utf8ToUtf16(file).c_str())
-                   ? S_OK
-                   : win::WriteResult(xml.Doc().GetFileError());
+        CListFileWriter writer;
+        int error = writer.Open(file);
+        for (const ComPtr<IAVFileResource>& resource : m_resources) {
+            ComPtr<ISerialize> serialize;
+            if (error || FAILED(resource.As(IID_ISerialize, serialize)) || !serialize) continue;
+            Bstr entry;
+            if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
+                error = writer.Add(entry.View());
+        }
+        if (!error) error = writer.Commit();
+        return win::WriteResult(error);
     });
 }
 
