@@ -1,7 +1,8 @@
 // Milliseconds per media file added to the media-file manager (CreateFromFile, then Add): a
 // camera-like 12-megapixel JPEG photo of about 5 MB (decoding, the 1024 x 768 scaled copy written
 // as a bitmap into the cache of scaled copies, both thumbnails), the same photo and 100 such
-// photos through `mediary-tool add` (a process of its own), 10, 50 and 100 such photos into one
+// photos through `mediary-tool add` (a process of its own), the photo through the tool into a
+// list of 200 entries against the same add into an empty list, 10, 50 and 100 such photos into one
 // manager one after another and on the add workers (made side by side, added in order, as the
 // project service adds them; the 100 also report their peak memory), and a 1080p H.264 video
 // (probing, opening the decoder, picking both thumbnails). The media are made once per run in a
@@ -45,6 +46,8 @@ constexpr double kGoalMillisecondsPerPhoto = 60;
 constexpr double kGoalMillisecondsFor100OnEight = 2000;
 // Many photos through the tool, against the anchor of decoding them on as many cores.
 constexpr double kGoalToolRatio = 1.2;
+// An add into a list of 200 entries, against an add into an empty list.
+constexpr double kGoalListRatio = 2;
 
 std::string PhotoName(int index) {
     return "photo-" + std::to_string(index) + ".jpg";
@@ -239,6 +242,62 @@ void AddPhotosTool(benchmark::State& state, int count) {
     fs::remove_all(folder);
 }
 
+// The list of kListEntries entries that an add goes into, made once by `mediary-tool add` from
+// stand-in photos: copies of one kStandInWidth x kStandInHeight camera-like photo, whose entries
+// hold about as many bytes as those of the 12-megapixel photos the fault was found with (7.6 MB
+// for 200 in a folder without settings, where the thumbnails are 80 x 60; 7.4 MB here: a smaller
+// photo's thumbnails keep more of its fine texture); only the decoding is spared. Empty
+// when it could not be made (after naming why in `failure`).
+constexpr int kListEntries = 200;
+constexpr int kStandInWidth = 512;
+constexpr int kStandInHeight = 384;
+
+std::string MakeBigList(std::string& failure) {
+    const std::string folder = Media().File("standins");
+    fs::create_directories(folder);
+    const std::string standIn = folder + "/standin-0.jpg";
+    if (!bench::WriteJpeg(standIn, bench::CameraLikePhoto(kStandInWidth, kStandInHeight, 7).get()))
+        failure = "cannot write the stand-in photo";
+    std::vector<std::string> words{MEDIARY_TOOL, "add", folder};
+    for (int index = 0; index < kListEntries && failure.empty(); ++index) {
+        const std::string name = folder + "/standin-" + std::to_string(index) + ".jpg";
+        if (index > 0) fs::copy_file(standIn, name);
+        words.push_back(name);
+    }
+    if (failure.empty() && bench::RunProgram(words, true) != 0)
+        failure = "cannot make the list of " + std::to_string(kListEntries) + " entries";
+    return failure.empty() ? folder + "/AVFileResource.xml" : std::string();
+}
+
+// One 12-megapixel photo through `mediary-tool add` into a list of `entries` entries (an empty
+// folder for 0), a process per iteration; the list is put back and the cache of scaled copies
+// emptied outside the timing, so that every add reads the same list and decodes the photo. The
+// add into an empty list is the anchor of the add into the big one.
+void AddPhotoToolIntoList(benchmark::State& state, int entries) {
+    static std::string failure;
+    static const std::string bigList = MakeBigList(failure);
+    if (!bench::FixtureReady(state, Media().Error()) || !bench::FixtureReady(state, failure))
+        return;
+    if (entries == 0)
+        bench::Anchor(state, "mediary-tool add into an empty list");
+    else
+        bench::GoalRatio(state, kGoalListRatio);
+    const std::string folder = Media().File("into-list");
+    const std::string words[] = {MEDIARY_TOOL, "add", folder, Media().File(PhotoName(0))};
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (entries > 0) fs::copy_file(bigList, folder + "/AVFileResource.xml");
+        Media().ClearCache();
+        state.ResumeTiming();
+        if (bench::RunProgram({std::begin(words), std::end(words)}, true) != 0)
+            return state.SkipWithError("mediary-tool add failed");
+    }
+    state.counters["list_MB"] = entries > 0 ? double(fs::file_size(bigList)) / 1e6 : 0;
+    fs::remove_all(folder);
+}
+
 std::vector<std::u16string> PhotoFiles(int count) {
     std::vector<std::u16string> files;
     for (int index = 0; index < count; ++index) files.push_back(Media().WideFile(PhotoName(index)));
@@ -310,6 +369,14 @@ BENCHMARK_CAPTURE(AddPhotosTool, 100, kPhotos)
 BENCHMARK_CAPTURE(AddPhotosAnchor, tool, kPhotos)
     ->Name("Add100Photos12MpTool/anchor")
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotoToolIntoList, 200, kListEntries)
+    ->Name("AddPhoto12MpToolInto200/ours")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(AddPhotoToolIntoList, 0, 0)
+    ->Name("AddPhoto12MpToolInto200/anchor")
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 #define QUELLARY_PHOTO_BATCH(count)                      \
     BENCHMARK_CAPTURE(AddPhotosSequential, count, count) \

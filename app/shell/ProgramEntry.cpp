@@ -95,6 +95,7 @@ bool ShowsWindows() {
 
 // The language text that says why the media list cannot be read.
 constexpr win::ResultText kMediaListFaultKeys[] = {
+    {MEDIARY_E_LIST_LINK_LOOP, "INF_MediaListLinkLoop"},
     {MEDIARY_E_LIST_UNREADABLE, "INF_MediaListUnreadable"},
     {MEDIARY_E_LIST_TOO_LARGE, "INF_MediaListTooLarge"},
     {MEDIARY_E_LIST_CUT_SHORT, "INF_MediaListCutShort"},
@@ -109,11 +110,15 @@ void TellDamagedMediaList(HWND owner) {
     const TMediaListFault fault = files ? files->ListFault() : TMediaListFault();
     const char* key = win::TextOfResult(fault.Code, kMediaListFaultKeys);
     if (!key) return;
-    WriteLog(QStringLiteral("The media list %1 is damaged: %2; it is left as it is")
-                 .arg(fault.Path, QLatin1String(MediaryListFaultText(fault.Code))),
+    WriteLog(QStringLiteral("The media list %1 %2: %3; it is left as it is")
+                 .arg(fault.Path, QLatin1String(MediaryListFaultVerb(fault.Code)),
+                      QLatin1String(MediaryListFaultText(fault.Code))),
              llWarning);
-    const QString text = Format(Translate(QStringLiteral("INF_MediaListDamaged")),
-                                {fault.Path, Translate(QLatin1String(key))});
+    // A link in a circle is not damaged: there is no file to read.
+    const QString sentence = fault.Code == MEDIARY_E_LIST_LINK_LOOP
+                                 ? QStringLiteral("INF_MediaListNotRead")
+                                 : QStringLiteral("INF_MediaListDamaged");
+    const QString text = Format(Translate(sentence), {fault.Path, Translate(QLatin1String(key))});
     ShowAppMessageBox(owner, text, MB_OK | MB_ICONWARNING);
 }
 

@@ -24,5 +24,6 @@ TEST(InterfaceSlots, MediaListFile) {
         SLOT(IMediaListFile, GetListFault, 4),
         SLOT(IMediaListFile, LockList, 5),
         SLOT(IMediaListFile, UnlockList, 6),
+        SLOT(IMediaListFile, InitializeUnread, 7),
     });
 }

@@ -13,12 +13,13 @@
 // A list file that cannot be read as a list is named as damaged, with why, and both commands
 // then fail: list shows nothing of it; add leaves it as it is when nothing is added, else the
 // library moves it aside (to a name that says it is damaged) and starts a new list with the
-// files added.
+// files added. A list file that is a link in a circle is named so; nothing is moved or added.
 //
-// add holds the list file while it reads it again, adds and saves, as every writer of a media list
-// does, so that several adds into one list at once keep every entry. One that finds the list held
-// by another writer for longer than kMediaListWaitMilliseconds adds nothing and names that
-// writer. When no file can be added, no list is made.
+// add makes the files' entries first, then holds the list file while it reads it (once), adds and
+// saves, as every writer of a media list does, so that several adds into one list at once keep
+// every entry. One that finds the list held by another writer for longer than
+// kMediaListWaitMilliseconds adds nothing and names that writer. When no file can be added, no
+// list is made.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -99,8 +100,9 @@ bool TellDamagedList(const ListState& list) {
     const std::string fate = list.keptAs.empty()
                                  ? "it is left as it is"
                                  : "it is kept as " + list.keptAs + " and a new list is started";
-    std::fprintf(stderr, "mediary-tool: the media list %s is damaged: %s; %s\n", list.path.c_str(),
-                 reason ? reason : "it cannot be read", fate.c_str());
+    std::fprintf(stderr, "mediary-tool: the media list %s %s: %s; %s\n", list.path.c_str(),
+                 MediaryListFaultVerb(list.fault), reason ? reason : "it cannot be read",
+                 fate.c_str());
     return true;
 }
 
@@ -213,7 +215,7 @@ std::string LockRefusal(HRESULT locked, const Bstr& holder, const std::string& l
 }
 
 // Adds the resources `made` for the files `taken` to the list and saves it, holding the list file
-// from reading it again to its save, so that no other writer's entries are lost. False when the
+// from reading it to its save, so that no other writer's entries are lost. False when the
 // list is not saved (each file named); else `taken` keeps the files the saved list holds, and a
 // file the list did not take is named and counted in `failures`.
 bool SaveAdded(const ComPtr<IAVFileResourceMgr>& manager, const std::string& list,
@@ -250,8 +252,10 @@ bool SaveAdded(const ComPtr<IAVFileResourceMgr>& manager, const std::string& lis
 int AddCommand(const std::string& listArgument, const std::vector<std::string>& files) {
     const std::string folder = ListFolder(listArgument);
     const ComPtr<IAVFileResourceMgr> manager = folder.empty() ? nullptr : OpenManager();
-    if (!manager) return 1;
-    manager->Initialize(Wide(folder).c_str());
+    ComPtr<IMediaListFile> listFile;
+    if (!manager || FAILED(manager.As(IID_IMediaListFile, listFile))) return 1;
+    // The list is read once, under the lock, when the files are made.
+    listFile->InitializeUnread(Wide(folder).c_str());
     // The files are made side by side on the add workers and kept in their order.
     struct Made {
         ComPtr<IAVFileResource> resource;
@@ -283,8 +287,10 @@ int AddCommand(const std::string& listArgument, const std::vector<std::string>& 
         taken.push_back(file);
     };
     RunInOrder(static_cast<int>(files.size()), OrderedWorkThreads(), steps);
-    // Nothing to add: the list, damaged or not, stays as it is, and none is made.
+    // Nothing to add: the list, damaged or not, stays as it is, and none is made; a damaged one
+    // is named.
     if (taken.empty()) {
+        manager->Initialize(Wide(folder).c_str());
         TellDamagedList(ListStateOf(manager));
         return 1;
     }

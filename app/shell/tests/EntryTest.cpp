@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDirIterator>
 #include <QEvent>
+#include <QFileInfo>
 #include <QStringList>
 
 #include "EntryFixture.h"
@@ -118,42 +119,85 @@ TEST_F(ProgramEntryTest, AResourceLibraryThatCannotBeHadEndsTheStartWithItsMessa
     EXPECT_EQ(Screen->Cursor(), crDefault);
 }
 
+// Runs the program without the welcome, answering the message boxes it shows: their texts, and
+// the run's log.
+struct TToldAtStart {
+    QStringList boxes;
+    QString logged;
+};
+
+class MediaListEntryTest : public ProgramEntryTest {
+protected:
+    QString List() const { return scratch.filePath(QStringLiteral("Resource/AVFileResource.xml")); }
+
+    TToldAtStart RunAndAnswer() {
+        WriteSettings("[Notifications]\nShowStart=0\n");
+        QueueMessageBoxAnswer(IDOK);
+        TToldAtStart told;
+        EXPECT_EQ(Run({}), 0);
+        for (const TAnsweredMessageBox& box : AnsweredMessageBoxes()) {
+            EXPECT_EQ(box.Flags, UINT(MB_OK | MB_ICONWARNING));
+            told.boxes << box.Text;
+        }
+        ClearMessageBoxAnswers();
+        QStringList logs;
+        for (QDirIterator found(scratch.path(), {QStringLiteral("log0.txt")}, QDir::Files,
+                                QDirIterator::Subdirectories);
+             found.hasNext();)
+            logs << found.next();
+        EXPECT_EQ(logs.size(), 1);
+        QFile log(logs.value(0));
+        if (log.open(QIODevice::ReadOnly)) told.logged = QString::fromUtf8(log.readAll());
+        return told;
+    }
+};
+
 // A media list that cannot be read (here one cut short) is named with why in the run's log and in
 // a message to the person, and left as it is.
-TEST_F(ProgramEntryTest, ADamagedMediaListIsNamedInTheLogAndAMessageAndLeftAsItIs) {
-    const QString list = scratch.filePath(QStringLiteral("Resource/AVFileResource.xml"));
+TEST_F(MediaListEntryTest, ADamagedMediaListIsNamedInTheLogAndAMessageAndLeftAsItIs) {
     const QByteArray cut = "<AVFileResource><AVFileResArray><ResourceItem><FilePath>/p.png</Fi";
     WriteFile(QStringLiteral("Resource/AVFileResource.xml"), cut);
-    WriteSettings("[Notifications]\nShowStart=0\n");
-    QueueMessageBoxAnswer(IDOK);
-    EXPECT_EQ(Run({}), 0);
-    const QList<TAnsweredMessageBox> boxes = AnsweredMessageBoxes();
-    ClearMessageBoxAnswers();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].Text, QStringLiteral("Your media list \"%1\" is damaged and cannot be read: "
-                                            "the file is cut short, as an interrupted save or copy "
-                                            "leaves it. It is left as it is; your photos, videos "
-                                            "and music themselves are not touched.")
-                                 .arg(list));
-    EXPECT_EQ(boxes[0].Flags, UINT(MB_OK | MB_ICONWARNING));
-    QStringList logs;
-    for (QDirIterator found(scratch.path(), {QStringLiteral("log0.txt")}, QDir::Files,
-                            QDirIterator::Subdirectories);
-         found.hasNext();)
-        logs << found.next();
-    ASSERT_EQ(logs.size(), 1);
-    QFile log(logs[0]);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QString logged = QString::fromUtf8(log.readAll());
+    const TToldAtStart told = RunAndAnswer();
+    EXPECT_EQ(told.boxes,
+              QStringList{QStringLiteral("Your media list \"%1\" is damaged and cannot be read: "
+                                         "the file is cut short, as an interrupted save or copy "
+                                         "leaves it. It is left as it is; your photos, videos "
+                                         "and music themselves are not touched.")
+                              .arg(List())});
     EXPECT_TRUE(
-        logged.contains(QStringLiteral("The media list %1 is damaged: the file is cut short, as an "
-                                       "interrupted save or copy leaves it; "
-                                       "it is left as it is")
-                            .arg(list)))
-        << logged.toStdString();
-    QFile kept(list);
+        told.logged.contains(QStringLiteral("The media list %1 is damaged: the file is cut short, "
+                                            "as an interrupted save or copy leaves it; "
+                                            "it is left as it is")
+                                 .arg(List())))
+        << told.logged.toStdString();
+    QFile kept(List());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), cut);
+}
+
+// A media list that is a link in a circle is not called damaged: it is named as such a link.
+TEST_F(MediaListEntryTest, AMediaListThatIsALinkInACircleIsNamedSoAndLeftAsItIs) {
+    ASSERT_TRUE(QDir(scratch.path()).mkpath(QStringLiteral("Resource")));
+    const QString loop = scratch.filePath(QStringLiteral("Resource/loop.xml"));
+    ASSERT_TRUE(QFile::link(loop, List()));
+    ASSERT_TRUE(QFile::link(List(), loop));
+    const TToldAtStart told = RunAndAnswer();
+    EXPECT_EQ(told.boxes, QStringList{QStringLiteral("Your media list \"%1\" cannot be read: it "
+                                                     "is a link that leads in a circle. It is "
+                                                     "left as it is; your photos, videos and "
+                                                     "music themselves are not touched.")
+                                          .arg(List())});
+    EXPECT_TRUE(told.logged.contains(QStringLiteral("The media list %1 cannot be read: it is a "
+                                                    "link that leads in a circle; it is left as "
+                                                    "it is")
+                                         .arg(List())))
+        << told.logged.toStdString();
+    EXPECT_EQ(QFileInfo(List()).symLinkTarget(), loop);
+    EXPECT_EQ(QFileInfo(loop).symLinkTarget(), List());
+    EXPECT_EQ(QDir(scratch.filePath(QStringLiteral("Resource")))
+                  .entryList({QStringLiteral("AVFileResource*")}, QDir::AllEntries | QDir::System),
+              QStringList{QStringLiteral("AVFileResource.xml")})
+        << "nothing moved aside";
 }
 
 }  // namespace

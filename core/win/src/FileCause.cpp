@@ -168,7 +168,7 @@ std::string FileProblemText(const FileProblem& problem) {
             text = "it is a link to nothing: its target " + problem.place + " does not exist";
             break;
         case FileCause::LinkLoop:
-            text = "it is a link that leads in a circle";
+            text = kLinkLoopText;
             break;
         case FileCause::NotReadable:
             text = kNotReadableText;

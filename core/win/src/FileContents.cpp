@@ -113,22 +113,6 @@ int TakeOverAttributes(int fd, const std::string& path) {
     return fchmod(fd, existing.st_mode & 07777) == 0 ? 0 : errno;
 }
 
-// The file that a replacement of `path` writes: `path` itself, or, when `path` is a symbolic
-// link, the file the link leads to (through every link on the way), so that the link stays and
-// the file it names gets the new content. Returns 0, ENOLINK for a link that leads to nothing
-// (nothing is there to replace, and a new file would appear where the person does not look),
-// ELOOP for links that lead in a circle, or the error number of what could not be followed.
-int ResolveLinkedTarget(const std::string& path, std::string& target) {
-    target = path;
-    struct stat entry {};
-    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return 0;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return errno == ENOENT ? ENOLINK : errno;
-    target = resolved;
-    free(resolved);
-    return 0;
-}
-
 // Whether `path` is a folder holding `mark` as a regular file.
 bool HoldsMark(const std::string& path, const std::string& mark) {
     struct stat info {};
@@ -190,6 +174,17 @@ std::vector<std::string> RemoveDeadEntries(
 }
 
 }  // namespace
+
+int LinkedTarget(const std::string& path, std::string& target) {
+    target = path;
+    struct stat entry {};
+    if (lstat(path.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return 0;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return errno == ENOENT ? ENOLINK : errno;
+    target = resolved;
+    free(resolved);
+    return 0;
+}
 
 void RemoveDeadTemporaries(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -303,7 +298,7 @@ int ReplacementFile::Open(const std::string& path) {
     Abandon();
     m_error = 0;
     if (path.empty() || path.back() == '/') return m_error = ENOENT;
-    if (const int error = ResolveLinkedTarget(path, m_path)) {
+    if (const int error = LinkedTarget(path, m_path)) {
         m_path.clear();
         return m_error = error;
     }

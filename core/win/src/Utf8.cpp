@@ -206,11 +206,31 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
     return DecodeUtf8(bytes, text, WidestVectorWidth());
 }
 
+namespace {
+
+// Appends the run of ASCII units that starts at text[i] as its bytes, in one step rather than a
+// sequence at a time (XML text is mostly ASCII), and returns the index after the run.
+std::size_t AppendAsciiRun(std::u16string_view text, std::size_t i, std::string& bytes) {
+    const auto start = text.begin() + static_cast<std::ptrdiff_t>(i);
+    const auto end = std::find_if(start, text.end(), [](char16_t unit) { return unit >= 0x80; });
+    const std::size_t used = bytes.size();
+    bytes.resize(used + static_cast<std::size_t>(end - start));
+    std::transform(start, end, bytes.begin() + static_cast<std::ptrdiff_t>(used),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    return static_cast<std::size_t>(end - text.begin());
+}
+
+}  // namespace
+
 bool EncodeUtf8(std::u16string_view text, std::string& bytes) {
     bytes.clear();
     bytes.reserve(text.size() + text.size() / 2);
     bool lossless = true;
     for (std::size_t i = 0; i < text.size();) {
+        if (text[i] < 0x80) {
+            i = AppendAsciiRun(text, i, bytes);
+            continue;
+        }
         const char32_t value = ReadCodePoint(text, i);
         if (value == kNoCodePoint) {
             bytes.push_back('?');

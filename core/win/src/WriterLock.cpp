@@ -11,6 +11,8 @@
 #include <thread>
 #include <utility>
 
+#include "win/filecontents.h"
+
 namespace win {
 namespace {
 
@@ -72,7 +74,9 @@ WriterLock& WriterLock::operator=(WriterLock&& other) noexcept {
 int WriterLock::Acquire(const std::string& path, std::chrono::milliseconds wait) {
     Release();
     m_holder.clear();
-    const std::string lockPath = path + ".lock";
+    std::string file;
+    if (const int error = LinkedTarget(path, file)) return error;
+    const std::string lockPath = file + ".lock";
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::chrono::milliseconds pause = 1ms;
     int descriptor = -1;

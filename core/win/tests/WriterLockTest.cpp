@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ChildInTheMiddle.h"
@@ -76,29 +78,75 @@ TEST(WriterLock, AHeldLockIsNamedAndAKilledHolderLeavesItFree) {
 }
 
 // Writers on several threads, each adding one to a count kept in a file, read and write it back
-// under the lock: no addition is lost.
+// under the lock: no addition is lost, also when half of them reach the file through a link in
+// another folder.
 TEST(WriterLock, WritersThatHoldItLoseNoChange) {
+    for (const bool throughALink : {false, true}) {
+        SCOPED_TRACE(throughALink ? "half through a link" : "all through the file");
+        ScratchFolder scratch;
+        const std::string target = (scratch / "count").string();
+        fs::create_directory(scratch / "other");
+        const std::string link = (scratch / "other" / "count").string();
+        fs::create_symlink("../count", link);
+        ASSERT_EQ(win::ReplaceFileContents(target, "0", win::Durability::Unflushed), 0);
+        constexpr int kThreads = 8;
+        constexpr int kRounds = 25;
+        std::vector<std::thread> writers;
+        for (int t = 0; t < kThreads; ++t)
+            writers.emplace_back([&, path = throughALink && t % 2 ? link : target] {
+                for (int round = 0; round < kRounds; ++round) {
+                    win::WriterLock lock;
+                    ASSERT_EQ(lock.Acquire(path, 60s), 0);
+                    std::string count;
+                    ASSERT_EQ(win::ReadFileContents(path, 64, count), 0);
+                    ASSERT_EQ(win::ReplaceFileContents(path, std::to_string(std::stoi(count) + 1),
+                                                       win::Durability::Unflushed),
+                              0);
+                }
+            });
+        for (std::thread& writer : writers) writer.join();
+        std::string count;
+        ASSERT_EQ(win::ReadFileContents(target, 64, count), 0);
+        EXPECT_EQ(count, std::to_string(kThreads * kRounds));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_FALSE(fs::exists(target + ".lock"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(link + ".lock")));
+    }
+}
+
+// A link is locked at the file it leads to: a writer through the link waits for the holder of
+// the file and names it, and its lock file lies beside the file. A link that leads to nothing or
+// in a circle has no file to lock: it is refused, and no lock file is made.
+TEST(WriterLock, ALinkIsLockedAtTheFileItLeadsTo) {
     ScratchFolder scratch;
-    const std::string target = (scratch / "count").string();
-    ASSERT_EQ(win::ReplaceFileContents(target, "0", win::Durability::Unflushed), 0);
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 25;
-    std::vector<std::thread> writers;
-    for (int t = 0; t < kThreads; ++t)
-        writers.emplace_back([&] {
-            for (int round = 0; round < kRounds; ++round) {
-                win::WriterLock lock;
-                ASSERT_EQ(lock.Acquire(target, 60s), 0);
-                std::string count;
-                ASSERT_EQ(win::ReadFileContents(target, 64, count), 0);
-                ASSERT_EQ(win::ReplaceFileContents(target, std::to_string(std::stoi(count) + 1),
-                                                   win::Durability::Unflushed),
-                          0);
-            }
-        });
-    for (std::thread& writer : writers) writer.join();
-    std::string count;
-    ASSERT_EQ(win::ReadFileContents(target, 64, count), 0);
-    EXPECT_EQ(count, std::to_string(kThreads * kRounds));
-    EXPECT_FALSE(fs::exists(target + ".lock"));
+    const std::string target = (scratch / "list.xml").string();
+    ASSERT_EQ(win::ReplaceFileContents(target, "list", win::Durability::Unflushed), 0);
+    fs::create_directory(scratch / "other");
+    const std::string link = (scratch / "other" / "list.xml").string();
+    fs::create_symlink(target, link);
+    win::WriterLock holder;
+    ASSERT_EQ(holder.Acquire(target, 0ms), 0);
+    win::WriterLock writer;
+    EXPECT_EQ(writer.Acquire(link, 20ms), EWOULDBLOCK);
+    EXPECT_EQ(writer.Holder(), "WinTest (process " + std::to_string(::getpid()) + ")");
+    holder.Release();
+    ASSERT_EQ(writer.Acquire(link, 0ms), 0);
+    EXPECT_TRUE(fs::exists(target + ".lock"));
+    EXPECT_EQ(holder.Acquire(target, 0ms), EWOULDBLOCK);
+    writer.Release();
+
+    fs::create_symlink("loop-b", scratch / "loop-a");
+    fs::create_symlink("loop-a", scratch / "loop-b");
+    fs::create_symlink("gone", scratch / "dangling");
+    const std::pair<const char*, int> refused[] = {{"loop-a", ELOOP}, {"dangling", ENOLINK}};
+    for (const auto& [name, error] : refused) {
+        EXPECT_EQ(writer.Acquire((scratch / name).string(), 0ms), error) << name;
+        EXPECT_FALSE(writer.Held());
+    }
+    std::vector<std::string> left;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(scratch.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dangling", "list.xml", "list.xml", "loop-a",
+                                              "loop-b", "other"}));
 }

@@ -1,8 +1,8 @@
 // Fuzzes the reading of media-list entries: the entry text handed to a media-file resource
 // (ISerialize::Load, as the manager does for each ResourceItem of its list file) and, on its own,
-// the MediaInfo element. An entry that loads is written back (ISerialize::Save). Every "@FILE@"
-// in the input is replaced by the path of an existing file, so entries get past the check that
-// their file is still there.
+// the MediaInfo element. An entry that loads is written back (ISerialize::Save): as it was read,
+// and written anew once it is changed. Every "@FILE@" in the input is replaced by the path of an
+// existing file, so entries get past the check that their file is still there.
 //
 // Build: scripts/fuzz-build. Seed corpus: the entries of a list made by mediary-tool, with their
 // file paths replaced:
@@ -44,6 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ComPtr<CAVFileResourceObj> resource(new CAVFileResourceObj);
     if (SUCCEEDED(resource->Load(const_cast<char16_t*>(wide.c_str()), 0))) {
         Bstr saved;
+        resource->Save(saved.Put(), 0);
+        // Changed, the entry is written anew rather than handed out as it was read.
+        resource->SetDecMod(resource->GetDecMod() ^ 1);
         resource->Save(saved.Put(), 0);
     }
     return 0;

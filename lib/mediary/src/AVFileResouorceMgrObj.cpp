@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "AVFileResourceObj.h"
+#include "ListFileWriter.h"
 #include "ProcessListeners.h"
 #include "base/com/Bstr.h"
 #include "base/com/FixedText.h"
@@ -35,6 +36,7 @@ HRESULT ListFileFault(const CXmlDoc& document) {
             return S_OK;
         case XmlLoadFault::Unreadable: {
             const int error = document.GetFileError();
+            if (error == ELOOP) return MEDIARY_E_LIST_LINK_LOOP;
             return error == ENOENT || error == ENOTDIR ? S_OK : MEDIARY_E_LIST_UNREADABLE;
         }
         case XmlLoadFault::TooLarge:
@@ -76,14 +78,18 @@ HRESULT CAVFileResouorceMgrObj::Initialize(LPCWSTR folder) {
     if (!folder) return E_POINTER;
     CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
-        std::u16string base(folder);
-        if (!base.empty() && base.back() != u'/') base += u'/';
-        InitThumbInfo(base);
-        m_listPath = base + kListFileName;
+        TakeFolder(folder);
         LoadList();
         TRACE_LINE(u"Load %d File Resource!", static_cast<INT>(m_resources.size()));
         return S_OK;
     });
+}
+
+void CAVFileResouorceMgrObj::TakeFolder(LPCWSTR folder) {
+    std::u16string base(folder);
+    if (!base.empty() && base.back() != u'/') base += u'/';
+    InitThumbInfo(base);
+    m_listPath = base + kListFileName;
 }
 
 void CAVFileResouorceMgrObj::InitThumbInfo(const std::u16string& folder) {
@@ -130,14 +136,15 @@ void CAVFileResouorceMgrObj::LoadList() {
 void CAVFileResouorceMgrObj::NoteDamagedList(HRESULT fault) {
     m_listFault = fault;
     if (SUCCEEDED(fault)) return;
-    TRACE_LINE(u"The media list %s is damaged: %s; it is left as it is", m_listPath.c_str(),
+    TRACE_LINE(u"The media list %s %s: %s; it is left as it is", m_listPath.c_str(),
+               win::Utf8ToUtf16(MediaryListFaultVerb(fault)).c_str(),
                win::Utf8ToUtf16(MediaryListFaultText(fault)).c_str());
 }
 
-HRESULT CAVFileResouorceMgrObj::KeepDamagedList() {
+HRESULT CAVFileResouorceMgrObj::KeepDamagedList(const std::string& file) {
     if (SUCCEEDED(m_listFault) || !m_damagedKeptAs.empty()) return S_OK;
     std::string keptAs;
-    const int error = win::KeepFileAside(win::Utf16ToUtf8(m_listPath), "damaged", keptAs);
+    const int error = win::KeepFileAside(file, "damaged", keptAs);
     if (error == ENOENT) return S_OK;  // gone since: nothing to keep
     if (error) {
         TRACE_LINE(u"The damaged media list %s cannot be moved aside: error %d; no list is written",
@@ -220,22 +227,29 @@ HRESULT CAVFileResouorceMgrObj::Remove(IAVFileResource* resource) {
     return S_OK;
 }
 
+// The entries are written one by one as their resources give them (ListFileWriter.h).
 HRESULT CAVFileResouorceMgrObj::Save() {
     CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
-        CXmlHandle xml;
-        if (!xml.SetElementDataByName(u"AVFileResource", nullptr) || !xml.EnterElement() ||
-            !xml.SetElementDataByName(u"AVFileResArray", nullptr) || !xml.EnterElement())
-            return E_FAIL;
+        if (m_listPath.empty()) return E_FAIL;
+        // A list reached through a link is the file the link leads to: a damaged one is moved
+        // aside beside that file, and the new list takes its place, where the link leads again.
+        // A link to nothing or in a circle has no such file: nothing is moved or written.
+        std::string file;
+        if (const int error = win::LinkedTarget(win::Utf16ToUtf8(m_listPath), file))
+            return win::WriteResult(error);
+        if (const HRESULT kept = KeepDamagedList(file); FAILED(kept)) return kept;
+        CListFileWriter writer;
+        int error = writer.Open(file);
         for (const ComPtr<IAVFileResource>& resource : m_resources) {
             ComPtr<ISerialize> serialize;
-            if (FAILED(resource.As(IID_ISerialize, serialize)) || !serialize) continue;
+            if (error || FAILED(resource.As(IID_ISerialize, serialize)) || !serialize) continue;
             Bstr entry;
             if (SUCCEEDED(serialize->Save(entry.Put(), 0)) && entry && *entry.Get())
-                xml.AddSubDocument(entry.Get());
+                error = writer.Add(entry.View());
         }
-        if (const HRESULT kept = KeepDamagedList(); FAILED(kept)) return kept;
-        return xml.SaveFile(m_listPath.c_str()) ? S_OK : win::WriteResult(xml.Doc().GetFileError());
+        if (!error) error = writer.Commit();
+        return win::WriteResult(error);
     });
 }
 
@@ -291,6 +305,18 @@ HRESULT CAVFileResouorceMgrObj::LockList(INT waitMilliseconds, BSTR* holder) {
         m_listLock = std::move(lock);
         m_resources.clear();
         LoadList();
+        return S_OK;
+    });
+}
+
+HRESULT CAVFileResouorceMgrObj::InitializeUnread(LPCWSTR folder) {
+    if (!folder) return E_POINTER;
+    CSingleLock guard(&m_section);
+    return win::GuardedCall([&] {
+        TakeFolder(folder);
+        m_resources.clear();
+        m_listFault = S_OK;
+        m_damagedKeptAs.clear();
         return S_OK;
     });
 }

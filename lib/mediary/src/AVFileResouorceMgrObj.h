@@ -57,14 +57,18 @@ public:
     HRESULT GetListFault(BSTR* keptAs) override;
     HRESULT LockList(INT waitMilliseconds, BSTR* holder) override;
     HRESULT UnlockList() override;
+    HRESULT InitializeUnread(LPCWSTR folder) override;
 
 private:
+    // Takes the settings and the list file's path from the folder (Initialize's first steps).
+    void TakeFolder(LPCWSTR folder);
     void InitThumbInfo(const std::u16string& folder);
     void LoadList();
     // Notes why the list file could not be read, with a trace line naming it.
     void NoteDamagedList(HRESULT fault);
-    // Moves a damaged list file aside before the first save writes a new list in its place.
-    HRESULT KeepDamagedList();
+    // Moves a damaged list file (`file`: the list file, or the file it is a link to) aside before
+    // the first save writes a new list in its place.
+    HRESULT KeepDamagedList(const std::string& file);
 
     CCriticalSection m_section;  // held by every operation on what follows but the ThumbInfo
     win::WriterLock m_listLock;  // the list file, while this process changes it

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <new>
+#include <string_view>
 
 #include "BmpFile.h"
 #include "ImageResStreamObj.h"
@@ -184,6 +187,23 @@ CopyExtent CopySize(INT width, INT height, INT savedWidth, INT savedHeight) {
     return {std::max(scaledWidth, 1), std::max(scaledHeight, 1)};
 }
 
+// A fingerprint of the thumbnail's picture (its header and pixel rows), to tell a picture changed
+// in place; 0 when there is no picture.
+std::size_t PictureFingerprint(IThumbnail* thumbnail) {
+    BITMAPINFOHEADER* header = nullptr;
+    BYTE* pixels = nullptr;
+    if (!thumbnail || FAILED(thumbnail->GetBitmap(&header, &pixels)) || !header) return 0;
+    const auto bytes = [](const void* start, std::size_t count) {
+        return std::hash<std::string_view>()(
+            std::string_view(static_cast<const char*>(start), count));
+    };
+    // Only a 32-bit picture is written into an entry with its pixels.
+    const bool written = pixels && header->biBitCount == 32 && header->biWidth > 0;
+    const std::size_t pixelPrint =
+        written ? bytes(pixels, std::size_t(header->biWidth) * std::abs(header->biHeight) * 4) : 0;
+    return bytes(header, sizeof *header) * 31 + pixelPrint;
+}
+
 void AddThumbnailElement(CXmlHandle& xml, LPCWSTR name, IThumbnail* thumbnail) {
     std::u16string text;
     if (SUCCEEDED(WriteThumbnailElement(name, thumbnail, text))) xml.AddSubDocument(text.c_str());
@@ -354,10 +374,32 @@ HRESULT CAVFileResourceObj::Save(void* target, INT) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     return win::GuardedCall([&] {
-        std::u16string text;
-        const HRESULT hr = WriteEntry(text);
-        return FAILED(hr) ? hr : NewBstr(text, out);
+        if (m_entryText.empty() || SourceNow() != m_entrySource) {
+            std::u16string text;
+            const HRESULT hr = WriteEntry(text);
+            if (FAILED(hr)) return hr;
+            KeepEntry(std::move(text));
+        }
+        return NewBstr(m_entryText, out);
     });
+}
+
+CAVFileResourceObj::EntrySource CAVFileResourceObj::SourceNow() {
+    return {m_filePath,
+            m_savedPath,
+            m_alias,
+            m_resType,
+            m_decMod,
+            m_imgWidth,
+            m_imgHeight,
+            m_mediaInfo.Get(),
+            PictureFingerprint(m_resThumb.Get()),
+            PictureFingerprint(m_clipThumb.Get())};
+}
+
+void CAVFileResourceObj::KeepEntry(std::u16string text) {
+    m_entryText = std::move(text);
+    m_entrySource = SourceNow();
 }
 
 HRESULT CAVFileResourceObj::Load(void* source, INT) {
@@ -411,10 +453,14 @@ HRESULT CAVFileResourceObj::InitByXMLNode(LPCWSTR text) {
 // `parsing` is set once the entry's own fields were accepted and its content is being read: a
 // failure from then on is worth a trace line.
 HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
+    m_entryText.clear();
     CXmlHandle xml;
-    if (!xml.SetDocText(text) || !xml.FindElement() || xml.GetTagName() != u"ResourceItem" ||
-        !xml.EnterElement())
+    if (!xml.SetDocText(text) || !xml.FindElement() || xml.GetTagName() != u"ResourceItem")
         return E_FAIL;
+    // Only a well-formed entry is kept as it is read, without the white space after it.
+    std::u16string entry = xml.IsWellFormed() ? xml.GetSubDocument() : std::u16string();
+    entry.erase(entry.find_last_not_of(u" \t\r\n") + 1);
+    if (!xml.EnterElement()) return E_FAIL;
     m_mediaInfo.Reset();
     m_filePath = ReadText(xml, u"FilePath");
     if (m_filePath.empty()) return E_FAIL;
@@ -436,10 +482,12 @@ HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
     // A picture's media information is not read: its entry stands on its thumbnails.
     parsing = true;
     StoredMediaInfo stored;
-    const HRESULT hr =
+    HRESULT hr =
         m_resType == RESTYPE_IMAGE ? E_FAIL : ReadMediaInfoElement(xml.GetSubDocument(), stored);
     if (m_resType != RESTYPE_IMAGE && FAILED(hr)) return hr;
-    return ReadEntryPictures(xml, stored, hr);
+    hr = ReadEntryPictures(xml, stored, hr);
+    if (SUCCEEDED(hr) && !entry.empty()) KeepEntry(std::move(entry));
+    return hr;
 }
 
 // Keeps the media information read and reads the thumbnails; `hr` is the result so far, which
@@ -467,6 +515,7 @@ HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& 
 HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path) {
     if (!path) return E_POINTER;
     return win::GuardedCall([&] {
+        m_entryText.clear();
         ReleaseThumbnails();
         m_filePath = path;
         m_alias = AliasOf(m_filePath);

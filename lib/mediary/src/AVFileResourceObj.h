@@ -98,9 +98,36 @@ private:
     std::u16string PathToShow();
     HRESULT WriteEntry(std::u16string& text);
     HRESULT ReadEntry(LPCWSTR text, bool& parsing);
+    // Keeps the entry text as what the resource holds now (EntrySource).
+    void KeepEntry(std::u16string text);
     HRESULT ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored, HRESULT hr);
     bool IsOwnSavedCopy(const std::u16string& path) const;
 
+    // What an entry's text says of the resource: the fields it holds, the media information by
+    // identity (made anew only when the resource is opened or read again, which drops the text
+    // kept), and each thumbnail's picture by a fingerprint of its bytes (whoever holds a
+    // thumbnail may change it in place).
+    struct EntrySource {
+        std::u16string filePath;
+        std::u16string savedPath;
+        std::u16string alias;
+        INT resType = 0;
+        INT decMod = 0;
+        INT imgWidth = 0;
+        INT imgHeight = 0;
+        const IMediaInfo* mediaInfo = nullptr;
+        std::size_t resPicture = 0;
+        std::size_t clipPicture = 0;
+        bool operator==(const EntrySource&) const = default;
+    };
+    EntrySource SourceNow();
+
+    // The entry text as read from the list or as last written, and what it was made of: Save
+    // hands it out again while the resource still holds the same, so that saving a list does not
+    // compress and encode the thumbnails of every entry again, and an entry that did not change
+    // keeps its bytes. Empty when there is none.
+    std::u16string m_entryText;
+    EntrySource m_entrySource;
     std::u16string m_alias;
     std::u16string m_filePath;
     std::u16string m_savedPath;  // the picture to show: the file, its scaled copy; video: the file

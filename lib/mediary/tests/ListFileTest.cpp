@@ -383,5 +383,155 @@ TEST_F(ListFileTest, ADamagedListIsNamedAndKeptBesideWhenANewListIsSaved) {
     EXPECT_TRUE(fs::is_directory(list));
 }
 
+// An entry that did not change since it was read keeps its bytes when the list is saved, even
+// where the writer would write it otherwise (here without line breaks); one whose fields or
+// thumbnail changed since, in place too, is written anew and reads back as changed. A list read
+// and saved again without a change is the same file.
+TEST_F(ListFileTest, AnEntryThatDidNotChangeKeepsItsBytes) {
+    const Pixel colours[] = {kOrange, {200, 40, 90, 255}, {30, 160, 60, 255}};
+    std::vector<std::string> entries;
+    for (std::size_t index = 0; index < std::size(colours); ++index) {
+        const fs::path photo = m_scratch / ("p" + std::to_string(index) + ".jpg");
+        WritePicture(photo, 640, 480, [&](int x, int y) {
+            return Pixel{BYTE(colours[index][0] ^ x), BYTE(colours[index][1] ^ y), BYTE(x + y),
+                         255};
+        });
+        Bstr text;
+        ASSERT_EQ(QueryAs<ISerialize>(Open(photo).Get(), IID_ISerialize)->Save(text.Put(), 0),
+                  S_OK);
+        std::string entry = win::Utf16ToUtf8(text.View());
+        std::erase_if(entry, [](char c) { return c == '\r' || c == '\n'; });
+        entries.push_back(entry);
+    }
+    const fs::path list = m_resource / "AVFileResource.xml";
+    testsupport::WriteFileBytes(list, "<AVFileResource><AVFileResArray>" + entries[0] + entries[1] +
+                                          entries[2] + "</AVFileResArray></AVFileResource>");
+    WriteSolidPicture(m_scratch / "added.png", 64, 48, kOrange);
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(manager.Get(), IID_IMediaListFile);
+    ASSERT_EQ(listFile->LockList(0, nullptr), S_OK);
+    const auto entry = [&](INT index) {
+        ComPtr<IMoxResource> found;
+        EXPECT_EQ(manager->GetResource(index, found.Put()), S_OK);
+        return QueryAs<IAVFileResource>(found.Get(), IID_IAVFileResource);
+    };
+    entry(1)->SetDecMod(7);
+    ComPtr<IThumbnail> changed;
+    ASSERT_EQ(entry(2)->GetThumbnail(changed.Put()), S_OK);
+    ThumbnailPicture picture = PictureOf(changed.Get());
+    std::fill(picture.pixels.begin(), picture.pixels.end(), BYTE(77));
+    ASSERT_EQ(changed->SetFromBitmap(&picture.header, picture.pixels.data()), S_OK);
+    ASSERT_EQ(manager->Add(Open(m_scratch / "added.png").Get()), S_OK);
+    ASSERT_EQ(manager->Save(), S_OK);
+    listFile->UnlockList();
+
+    const std::string saved = testsupport::ReadFileBytes(list);
+    EXPECT_NE(saved.find(entries[0]), std::string::npos) << "unchanged: kept as read";
+    EXPECT_EQ(saved.find(entries[1]), std::string::npos) << "its DecMod changed";
+    EXPECT_EQ(saved.find(entries[2]), std::string::npos) << "its thumbnail changed in place";
+    ASSERT_EQ(listFile->LockList(0, nullptr), S_OK);
+    INT count = 0;
+    manager->GetCount(&count);
+    ASSERT_EQ(count, 4);
+    EXPECT_EQ(entry(0)->GetDecMod(), 0);
+    EXPECT_EQ(entry(1)->GetDecMod(), 7);
+    ComPtr<IThumbnail> restored;
+    ASSERT_EQ(entry(2)->GetThumbnail(restored.Put()), S_OK);
+    EXPECT_TRUE(PictureOf(restored.Get()).pixels == picture.pixels);
+    ASSERT_EQ(manager->Save(), S_OK);
+    listFile->UnlockList();
+    EXPECT_TRUE(testsupport::ReadFileBytes(list) == saved)
+        << "read and saved again without a change";
+}
+
+// A list file that is a link: the file it leads to is the list. It is read, locked and written
+// through the link, and a damaged one is moved aside beside that file; the link stays and leads
+// to the new list. A link in a circle is named so, not as damaged; it cannot be locked or saved,
+// and nothing is moved or made.
+TEST_F(ListFileTest, AListFileThatIsALinkIsTheFileItLeadsTo) {
+    std::string entries;
+    WriteSolidPicture(m_scratch / "p4.png", 32, 24, kOrange);
+    for (const char* name : {"p1.png", "p2.png"}) {
+        WriteSolidPicture(m_scratch / name, 32, 24, kOrange);
+        Bstr text;
+        ASSERT_EQ(
+            QueryAs<ISerialize>(Open(m_scratch / name).Get(), IID_ISerialize)->Save(text.Put(), 0),
+            S_OK);
+        entries += win::Utf16ToUtf8(text.View());
+    }
+    const std::string full =
+        "<AVFileResource><AVFileResArray>" + entries + "</AVFileResArray></AVFileResource>";
+    const std::string cut = full.substr(0, full.size() / 2);
+    const fs::path lists = m_scratch / "lists";
+    fs::create_directory(lists);
+    const struct {
+        const char* name;
+        std::optional<std::string> bytes;  // none: a link in a circle
+        HRESULT fault;
+        INT entries;  // read under the lock
+    } cases[] = {
+        {"to a list", full, S_OK, 2},
+        {"to a damaged list", cut, MEDIARY_E_LIST_CUT_SHORT, 0},
+        {"in a circle", std::nullopt, MEDIARY_E_LIST_LINK_LOOP, 0},
+    };
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(manager.Get(), IID_IMediaListFile);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const fs::path folder = m_scratch / (std::string("link ") + test.name);
+        fs::create_directory(folder);
+        const fs::path link = folder / "AVFileResource.xml";
+        const fs::path target =
+            test.bytes ? lists / (std::string(test.name) + ".xml") : folder / "loop.xml";
+        if (test.bytes) testsupport::WriteFileBytes(target, *test.bytes);
+        if (!test.bytes) fs::create_symlink(link, target);
+        fs::create_symlink(target, link);
+
+        const std::size_t tracedBefore = Trace().size();
+        ASSERT_EQ(manager->Initialize(WidePath(folder.string() + "/").c_str()), S_OK);
+        EXPECT_EQ(listFile->GetListFault(nullptr), test.fault);
+        const bool loop = test.fault == MEDIARY_E_LIST_LINK_LOOP;
+        EXPECT_EQ(listFile->LockList(0, nullptr), loop ? E_FAIL : S_OK);
+        INT count = -1;
+        manager->GetCount(&count);
+        if (!loop) {
+            EXPECT_EQ(count, test.entries);
+        }
+        ASSERT_EQ(manager->Add(Open(m_scratch / "p4.png").Get()), S_OK);
+        EXPECT_EQ(manager->Save(), loop ? E_FAIL : S_OK);
+        listFile->UnlockList();
+        ASSERT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), target);
+        Bstr keptAs;
+        EXPECT_EQ(listFile->GetListFault(keptAs.Put()), test.fault);
+        if (loop) {
+            const std::string traced = Trace().substr(tracedBefore);
+            const std::string named = "The media list " + link.string() +
+                                      " cannot be read: it is a link that leads in a circle; it "
+                                      "is left as it is";
+            EXPECT_NE(traced.find(named), std::string::npos) << traced;
+            EXPECT_EQ(traced.find("damaged"), std::string::npos) << traced;
+            EXPECT_EQ(keptAs.View(), u"");
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+            continue;
+        }
+        const std::string saved = testsupport::ReadFileBytes(target);
+        EXPECT_NE(saved.find((m_scratch / "p4.png").string()), std::string::npos);
+        EXPECT_EQ(saved.find((m_scratch / "p1.png").string()) != std::string::npos,
+                  test.entries > 0);
+        EXPECT_FALSE(fs::exists(target.string() + ".lock"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        if (SUCCEEDED(test.fault)) {
+            EXPECT_EQ(keptAs.View(), u"");
+            continue;
+        }
+        const fs::path kept = win::Utf16ToUtf8(keptAs.View());
+        EXPECT_EQ(kept.parent_path(), lists);
+        EXPECT_EQ(testsupport::ReadFileBytes(kept), *test.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace mediarytest

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "MediaryTestBase.h"
@@ -141,24 +142,44 @@ TEST_F(ToolTest, FilesThatCannotBeAddedAreNamedWithTheirReason) {
 }
 
 // Writers started at once into one list, each adding its own photo: each says it added its photo,
-// and the list holds every one of them.
+// and the list holds every one of them, also when some reach it through a link to it from another
+// folder (added after a first photo, so that the link leads to a list). The link stays a link,
+// and no lock file is left on either side.
 TEST_F(ToolTest, WritersAtOnceKeepEveryEntry) {
-    for (const int writers : {2, 5, 8}) {
-        SCOPED_TRACE(std::to_string(writers) + " writers");
-        const fs::path folder = m_scratch / ("list" + std::to_string(writers));
+    const struct {
+        int writers;
+        int throughALink;  // of them
+    } cases[] = {{2, 0}, {5, 0}, {8, 0}, {10, 5}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.writers) + "-" + std::to_string(c.throughALink);
+        SCOPED_TRACE(std::to_string(c.writers) + " writers, " + std::to_string(c.throughALink) +
+                     " through a link");
+        const fs::path folder = m_scratch / ("list" + name);
+        const fs::path linkFolder = m_scratch / ("link" + name);
         fs::create_directories(folder);
+        fs::create_directories(linkFolder);
         std::vector<fs::path> photos;
         std::vector<pid_t> children;
-        for (int index = 0; index < writers; ++index)
+        for (int index = 0; index < c.writers; ++index)
             photos.push_back(folder / ("q" + std::to_string(index) + ".jpg"));
         for (std::size_t index = 0; index < photos.size(); ++index)
             WriteSolidPicture(photos[index], 800, 600, {BYTE(20 * index), 90, 40, 255});
-        for (std::size_t index = 0; index < photos.size(); ++index)
+        if (c.throughALink) {
+            const fs::path first = folder / "first.jpg";
+            WriteSolidPicture(first, 800, 600, {200, 90, 40, 255});
+            photos.push_back(first);
+            ASSERT_EQ(RunTool({"add", folder.string(), first.string()}, m_scratch / "first.txt"),
+                      0);
+            fs::create_symlink(folder / "AVFileResource.xml", linkFolder / "AVFileResource.xml");
+        }
+        for (int index = 0; index < c.writers; ++index)
             children.push_back(testsupport::StartProgram(
-                MEDIARY_TOOL, {"add", folder.string(), photos[index].string()},
+                MEDIARY_TOOL,
+                {"add", (index < c.throughALink ? linkFolder : folder).string(),
+                 photos[static_cast<std::size_t>(index)].string()},
                 folder / ("out" + std::to_string(index)),
                 folder / ("err" + std::to_string(index))));
-        for (std::size_t index = 0; index < photos.size(); ++index) {
+        for (std::size_t index = 0; index < children.size(); ++index) {
             EXPECT_EQ(testsupport::WaitForProgram(children[index]), 0)
                 << testsupport::ReadFileBytes(folder / ("err" + std::to_string(index)));
             EXPECT_EQ(testsupport::ReadFileBytes(folder / ("out" + std::to_string(index))),
@@ -170,6 +191,8 @@ TEST_F(ToolTest, WritersAtOnceKeepEveryEntry) {
             EXPECT_NE(listed.find(" " + photo.string() + "\n"), std::string::npos) << photo << "\n"
                                                                                    << listed;
         EXPECT_FALSE(fs::exists(folder / "AVFileResource.xml.lock"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(linkFolder / "AVFileResource.xml.lock")));
+        EXPECT_EQ(fs::is_symlink(linkFolder / "AVFileResource.xml"), c.throughALink > 0);
     }
 }
 
@@ -266,6 +289,40 @@ TEST_F(ToolTest, ADamagedListIsNamedAndKeptBesideWhenAddStartsANewOne) {
     const char* const names[] = {"p1.png", "p2.png", "p3.png", "p4.png"};
     for (std::size_t i = 0; i < media.size(); ++i)
         EXPECT_EQ(testsupport::ReadFileBytes(m_scratch / names[i]), media[i]) << names[i];
+}
+
+// A list file that is a link in a circle is named so, not as damaged: add cannot write it and
+// adds nothing, list shows nothing, and nothing is moved aside or made in the folder.
+TEST_F(ToolTest, AListThatIsALinkInACircleIsNamedSoAndNothingIsMoved) {
+    WriteSolidPicture(m_scratch / "dog.png", 64, 48, {20, 60, 200, 255});
+    const fs::path list = m_resource / "AVFileResource.xml";
+    fs::create_symlink("loop.xml", list);
+    fs::create_symlink("AVFileResource.xml", m_resource / "loop.xml");
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_resource))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    const std::string named = "mediary-tool: the media list " + list.string() +
+                              " cannot be read: it is a link that leads in a circle; it is left "
+                              "as it is\n";
+    const fs::path out = m_scratch / "out.txt";
+    const fs::path err = m_scratch / "err.txt";
+    const std::string dog = (m_scratch / "dog.png").string();
+    EXPECT_EQ(RunTool({"add", m_resource.string(), dog}, out, err), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(out), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(err),
+              "cannot add " + dog + ": " + list.string() +
+                  " cannot be written: it is a link that leads in a circle\n");
+    EXPECT_EQ(RunTool({"list", m_resource.string()}, out, err), 1);
+    EXPECT_EQ(testsupport::ReadFileBytes(out), "");
+    EXPECT_EQ(testsupport::ReadFileBytes(err), named);
+    EXPECT_EQ(entries(), before);
+    ASSERT_TRUE(fs::is_symlink(list));
+    EXPECT_EQ(fs::read_symlink(list), "loop.xml");
 }
 
 TEST_F(ToolTest, RefusesAListFileOfAnotherNameAndUnknownCommands) {

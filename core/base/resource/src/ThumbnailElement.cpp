@@ -1,5 +1,6 @@
 #include "base/resource/ThumbnailElement.h"
 
+#include <utility>
 #include <vector>
 
 #include "base/xml/XmlBlob.h"
@@ -40,10 +41,10 @@ HRESULT WriteThumbnailElement(LPCWSTR name, IThumbnail* thumbnail, std::u16strin
     return S_OK;
 }
 
-HRESULT ReadThumbnailElement(std::u16string_view text, IThumbnail* thumbnail) {
+HRESULT ReadThumbnailElement(std::u16string text, IThumbnail* thumbnail) {
     if (!thumbnail) return E_POINTER;
     CXmlHandle form;
-    if (!form.SetDocString(std::u16string(text)) || !form.FindElement() || !form.EnterElement())
+    if (!form.SetDocString(std::move(text)) || !form.FindElement() || !form.EnterElement())
         return E_FAIL;
     BITMAPINFOHEADER header{};
     DWORD headerLength = kHeaderBytes;

@@ -1,18 +1,54 @@
 #include "base/xml/Base64.h"
 
+#include <array>
+
 namespace {
 
 constexpr char16_t kAlphabet[] =
     u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kLineCharacters = 80;
 
+// Each character's value in the alphabet, kNotInAlphabet for every other one below 256.
+constexpr unsigned char kNotInAlphabet = 0xFF;
+constexpr auto kSextets = [] {
+    std::array<unsigned char, 256> sextets{};
+    sextets.fill(kNotInAlphabet);
+    for (unsigned value = 0; value < 64; ++value) sextets[kAlphabet[value]] = value;
+    return sextets;
+}();
+
+unsigned SextetValue(char16_t c) {
+    return c < kSextets.size() ? kSextets[c] : kNotInAlphabet;
+}
+
+// A character outside the alphabet counts as 0 in a group.
 unsigned SextetOf(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return static_cast<unsigned>(c - u'A');
-    if (c >= u'a' && c <= u'z') return static_cast<unsigned>(c - u'a' + 26);
-    if (c >= u'0' && c <= u'9') return static_cast<unsigned>(c - u'0' + 52);
-    if (c == u'+') return 62;
-    if (c == u'/') return 63;
-    return 0;
+    const unsigned value = SextetValue(c);
+    return value == kNotInAlphabet ? 0 : value;
+}
+
+// Decodes whole groups of four alphabet characters from text[i] on, and the line ends between
+// them, while their three bytes fit below the last byte of `out`: the bulk of a text, done without
+// the per-character steps. Returns the index of the first character not decoded.
+INT DecodeWholeGroups(const WCHAR* text, INT i, INT length, BYTE* out, std::size_t capacity,
+                      std::size_t& written) {
+    while (written + 3 < capacity) {
+        // A line end between groups is skipped, as anywhere.
+        while (i < length && (text[i] == u'\r' || text[i] == u'\n')) ++i;
+        if (i + 4 > length) break;
+        const unsigned first = SextetValue(text[i]);
+        const unsigned second = SextetValue(text[i + 1]);
+        const unsigned third = SextetValue(text[i + 2]);
+        const unsigned fourth = SextetValue(text[i + 3]);
+        // A value of the alphabet has six bits; kNotInAlphabet has more.
+        if ((first | second | third | fourth) > 63) break;
+        const unsigned value = first << 18 | second << 12 | third << 6 | fourth;
+        out[written++] = static_cast<BYTE>(value >> 16);
+        out[written++] = static_cast<BYTE>(value >> 8);
+        out[written++] = static_cast<BYTE>(value);
+        i += 4;
+    }
+    return i;
 }
 
 }  // namespace
@@ -62,6 +98,10 @@ INT Base64Decode(BYTE* out, std::size_t capacity, const WCHAR* text, INT length)
         WCHAR group[4];
         int filled = 0;
         for (INT i = 0; i < length; ++i) {
+            if (filled == 0) {
+                i = DecodeWholeGroups(text, i, length, out, capacity, written);
+                if (i >= length) break;
+            }
             const WCHAR c = text[i];
             if (c == u'\r' || c == u'\n') continue;
             group[filled++] = c;

@@ -87,6 +87,9 @@ TEST(Base64, DecodingSkipsLineBreaksAndNeverReadsPastTheLength) {
         {u"====", {0}},
         {u"Q!==", {'@'}},
         {u"QQ==QUI=", {'A', 'A', 'B'}},
+        {u"QUJDQ!==", {'A', 'B', 'C', '@'}},
+        {u"QUJD\r\nQUJDQQ", {'A', 'B', 'C', 'A', 'B', 'C', 'A'}},
+        {u"QU\r\nJDQUJD", {'A', 'B', 'C', 'A', 'B', 'C'}},
     };
     for (const auto& c : cases) EXPECT_EQ(Decode(c.text), c.bytes);
 }

@@ -39,6 +39,7 @@ struct FileProblem {
 inline constexpr char kNoSuchFileText[] = "there is no such file";
 inline constexpr char kIsFolderText[] = "it is a folder, not a file";
 inline constexpr char kNotAFileText[] = "it is not a file but a device, pipe or socket";
+inline constexpr char kLinkLoopText[] = "it is a link that leads in a circle";
 // A file that is there but cannot be read. The libraries' readers cannot tell a refused read from
 // one that failed (one result code for both), so the cause names both, here too: the same case
 // reads the same whether a reader or a look at the path tells it.

@@ -78,6 +78,16 @@ WIN_API std::vector<std::string> RemoveDeadTemporariesIn(const std::string& fold
 // empty. The caller removes it.
 WIN_API int MakeTemporaryFolder(const std::string& path, std::string& folder);
 
+// The file that a replacement of `path` writes and whose lock a writer takes (win/writerlock.h):
+// `path` itself, or, when `path` is a symbolic link, the file the link leads to (through every
+// link on the way), so that the link stays and every path to the file means the same file. A
+// caller that moves that file aside before it writes anew (KeepFileAside) moves and writes the
+// file found here: the link would lead to nothing in between.
+// Returns 0 with it in `target`; ENOLINK for a link that leads to nothing (nothing is there to
+// replace, and a new file would appear where the person does not look), ELOOP for links that
+// lead in a circle, or the error number of what could not be followed.
+WIN_API int LinkedTarget(const std::string& path, std::string& target);
+
 // Moves the file at `path` aside, beside itself, under a name that says why and when and that no
 // other file has: "<stem>.<reason>-<YYYYMMDD>-<HHMMSS><extension>" in local time, with "-2",
 // "-3" ... before the extension when that name is taken. Nothing is ever written over, and the

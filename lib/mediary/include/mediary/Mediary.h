@@ -81,16 +81,19 @@ inline const char* MediaryErrorText(HRESULT code) {
 }
 
 // Why the list file Initialize found could not be read as a media list, one code per reason
-// (IMediaListFile).
+// (IMediaListFile). A list file that is a link leading in a circle is not damaged: there is no
+// file to read, write or move aside.
 inline constexpr HRESULT MEDIARY_E_LIST_UNREADABLE = static_cast<HRESULT>(0x80040210u);
 inline constexpr HRESULT MEDIARY_E_LIST_TOO_LARGE = static_cast<HRESULT>(0x80040211u);
 inline constexpr HRESULT MEDIARY_E_LIST_CUT_SHORT = static_cast<HRESULT>(0x80040212u);
 inline constexpr HRESULT MEDIARY_E_LIST_NOT_XML = static_cast<HRESULT>(0x80040213u);
 inline constexpr HRESULT MEDIARY_E_LIST_NOT_A_LIST = static_cast<HRESULT>(0x80040214u);
+inline constexpr HRESULT MEDIARY_E_LIST_LINK_LOOP = static_cast<HRESULT>(0x80040216u);
 
-// The reason in words, to follow "the media list <file> is damaged:" in logs and tools; null for
-// a code that is none of the above.
+// The reason in words, to follow "the media list <file> <MediaryListFaultVerb>:" in logs and
+// tools; null for a code that is none of the above.
 inline constexpr win::ResultText kMediaryListFaults[] = {
+    {MEDIARY_E_LIST_LINK_LOOP, win::kLinkLoopText},
     {MEDIARY_E_LIST_UNREADABLE,
      "it is not a regular file, or you may not read it, or reading it failed"},
     {MEDIARY_E_LIST_TOO_LARGE, "the file is larger than 256 MiB, more than any media list can be"},
@@ -101,6 +104,11 @@ inline constexpr win::ResultText kMediaryListFaults[] = {
 };
 inline const char* MediaryListFaultText(HRESULT code) {
     return win::TextOfResult(code, kMediaryListFaults);
+}
+// What the list file is, said between the list and its fault's reason: "is damaged", or "cannot
+// be read" for a link in a circle.
+inline const char* MediaryListFaultVerb(HRESULT code) {
+    return code == MEDIARY_E_LIST_LINK_LOOP ? "cannot be read" : "is damaged";
 }
 
 // LockList's answer when another writer still holds the list file after the wait.
@@ -144,6 +152,9 @@ struct IAVFileResourceMgr : IMoxResourceMgr {
 // "AVFileResource.damaged-<YYYYMMDD>-<HHMMSS>.xml" (a name no other file has; win::KeepFileAside),
 // and then writes the new list; when it cannot be moved aside (or is a folder or other kind of
 // file), Save writes nothing and answers the failure. A missing or empty list file is a new list.
+// A list file that is a link is read, locked, moved aside and written through the link: the file
+// it leads to is the list, and the link stays. A link in a circle is named as such (its own code)
+// and nothing is moved; Save then writes nothing and answers E_FAIL.
 //
 // The program and the tools may write one list at once, from several processes and, through the
 // one manager of a process, from several threads. A writer holds the list for its whole
@@ -167,6 +178,10 @@ struct IMediaListFile : IUnknown {
     virtual HRESULT LockList(INT waitMilliseconds, BSTR* holder) = 0;
     // Lets the list file go. S_FALSE when it was not held.
     virtual HRESULT UnlockList() = 0;
+    // Initialize for a writer: the settings and the list file's path from `folder`, as Initialize
+    // takes them, with the list emptied and the list file not read, so that the writer reads it
+    // once, under its lock (LockList), after making what it adds. E_POINTER for null.
+    virtual HRESULT InitializeUnread(LPCWSTR folder) = 0;
 };
 
 extern "C" {

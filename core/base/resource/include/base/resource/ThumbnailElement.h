@@ -5,7 +5,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "base/resource/ResourceInterfaces.h"
 
@@ -22,5 +21,5 @@ HRESULT WriteThumbnailElement(LPCWSTR name, IThumbnail* thumbnail, std::u16strin
 // header must give 0 < width, height <= 16384 and 32 bits, and ImageData, when present, must
 // restore to exactly width x height x 4 bytes; a missing ImageData gives zero pixels. E_FAIL when
 // the text or the data is not acceptable, E_POINTER for a null thumbnail; otherwise the
-// thumbnail's answer.
-HRESULT ReadThumbnailElement(std::u16string_view text, IThumbnail* thumbnail);
+// thumbnail's answer. The text is taken by value: the element is parsed in it, not in a copy.
+HRESULT ReadThumbnailElement(std::u16string text, IThumbnail* thumbnail);
