@@ -34,10 +34,10 @@ HRESULT WriteTimelineFile(const std::u16string& path, const TimelineDescription&
 HRESULT TimelineFileText(const TimelineDescription& description, std::u16string& text);
 
 // What reading reports as it goes: a media file that cannot be made a resource (its resolved
-// full path, and the media-file manager's reason), before its clip is dropped; and a part of the file that cannot be read (a clip, a
-// track, a timeline attribute), before it is dropped or the file refused: where it is (the offset
-// of its element's "<" in the text the libraries' XML document reads from the file) and what is
-// wrong there, in words for logs and tools.
+// full path, and the media-file manager's reason), before its clip is dropped; and a part of the
+// file that cannot be read (a clip, a track, a timeline attribute), before it is dropped or the
+// file refused: where it is (the offset of its element's "<" in the text the libraries' XML
+// document reads from the file) and what is wrong there, in words for logs and tools.
 struct TimelineReadReports {
     std::function<void(const std::u16string& path, HRESULT reason)> missingFile;
     std::function<void(std::int32_t offset, const std::u16string& why)> unreadPart;

@@ -136,13 +136,12 @@ HRESULT CTimelineObj::LoadFromFile(LPCWSTR path) {
     if (!path || !*path) return E_POINTER;
     return win::GuardedCall([&] {
         TimelineDescription description;
-        const TimelineReadReports reports{
-            [&](const std::u16string& missing, HRESULT reason) {
-                m_service.RaiseMissingFile(missing, reason);
-            },
-            [&](std::int32_t offset, const std::u16string& why) {
-                m_service.RaiseUnreadPart(offset, why);
-            }};
+        const TimelineReadReports reports{[&](const std::u16string& missing, HRESULT reason) {
+                                              m_service.RaiseMissingFile(missing, reason);
+                                          },
+                                          [&](std::int32_t offset, const std::u16string& why) {
+                                              m_service.RaiseUnreadPart(offset, why);
+                                          }};
         const HRESULT read = ReadTimelineFile(path, reports, description);
         if (FAILED(read)) return read;
         const HRESULT replaced = Replace(std::move(description));
