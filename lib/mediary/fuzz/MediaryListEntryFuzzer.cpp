@@ -1,7 +1,8 @@
 // Fuzzes the reading of media-list entries: the entry text handed to a media-file resource
-// (ISerialize::Load, as the manager does for each ResourceItem of its list file) and, on its own,
-// the MediaInfo element. An entry that loads is written back (ISerialize::Save): as it was read,
-// and written anew once it is changed. Every "@FILE@" in the input is replaced by the path of an
+// (ISerialize::Load, as the manager does for each ResourceItem of its list file; and as it does for
+// a list read for a change, with the thumbnails decoded when first used) and, on its own, the
+// MediaInfo element. An entry that loads is written back (ISerialize::Save): as it was read, and
+// written anew once it is changed. Every "@FILE@" in the input is replaced by the path of an
 // existing file, so entries get past the check that their file is still there.
 //
 // Build: scripts/fuzz-build. Seed corpus: the entries of a list made by mediary-tool, with their
@@ -24,6 +25,14 @@
 
 namespace {
 
+// Saves the entry as it was read, then changed, when it is written anew.
+void SaveAndChange(const ComPtr<CAVFileResourceObj>& resource) {
+    Bstr saved;
+    resource->Save(saved.Put(), 0);
+    resource->SetDecMod(resource->GetDecMod() ^ 1);
+    resource->Save(saved.Put(), 0);
+}
+
 const std::string& ExistingPath() {
     static const TemporaryFile file("/tmp/mediary-entry-fuzz", "media");
     return file.Path();
@@ -42,12 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (SUCCEEDED(ReadMediaInfoElement(wide, stored))) stored.Linked();
 
     const ComPtr<CAVFileResourceObj> resource(new CAVFileResourceObj);
-    if (SUCCEEDED(resource->Load(const_cast<char16_t*>(wide.c_str()), 0))) {
-        Bstr saved;
-        resource->Save(saved.Put(), 0);
-        // Changed, the entry is written anew rather than handed out as it was read.
-        resource->SetDecMod(resource->GetDecMod() ^ 1);
-        resource->Save(saved.Put(), 0);
+    if (SUCCEEDED(resource->Load(const_cast<char16_t*>(wide.c_str()), 0))) SaveAndChange(resource);
+    // Read for a change, its thumbnails decoded when first used: once by the change's writing
+    // alone, once asked for first.
+    for (const bool askFirst : {false, true}) {
+        const ComPtr<CAVFileResourceObj> deferred(new CAVFileResourceObj);
+        if (FAILED(deferred->InitByXMLNode(wide, CAVFileResourceObj::ThumbnailReading::WhenUsed)))
+            continue;
+        if (askFirst) {
+            ComPtr<IThumbnail> thumbnail;
+            deferred->GetThumbnail(thumbnail.Put());
+            deferred->GetClipThumbnail(thumbnail.Put());
+        }
+        SaveAndChange(deferred);
     }
     return 0;
 }

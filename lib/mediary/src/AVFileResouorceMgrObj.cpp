@@ -79,7 +79,7 @@ HRESULT CAVFileResouorceMgrObj::Initialize(LPCWSTR folder) {
     CSingleLock guard(&m_section);
     return win::GuardedCall([&] {
         TakeFolder(folder);
-        LoadList();
+        LoadList(CAVFileResourceObj::ThumbnailReading::AtOnce);
         TRACE_LINE(u"Load %d File Resource!", static_cast<INT>(m_resources.size()));
         return S_OK;
     });
@@ -115,8 +115,9 @@ void CAVFileResouorceMgrObj::InitThumbInfo(const std::u16string& folder) {
 }
 
 // Appends every entry of the list file that can be restored; damaged and stale entries are
-// skipped. A file that is no list is noted as damaged, and nothing of it is read.
-void CAVFileResouorceMgrObj::LoadList() {
+// skipped (with `reading` WhenUsed, an entry whose thumbnail data alone is damaged is kept as it
+// was read). A file that is no list is noted as damaged, and nothing of it is read.
+void CAVFileResouorceMgrObj::LoadList(CAVFileResourceObj::ThumbnailReading reading) {
     m_listFault = S_OK;
     m_damagedKeptAs.clear();
     CXmlHandle xml;
@@ -128,7 +129,7 @@ void CAVFileResouorceMgrObj::LoadList() {
     xml.ResetLevel();
     while (xml.FindNextElement(u"ResourceItem")) {
         ComPtr<IAVFileResource> resource;
-        if (FAILED(CreateFromXml(xml.GetSubDocument().c_str(), 0, resource.Put()))) continue;
+        if (FAILED(MakeFromEntry(xml.GetSubDocument(), reading, resource.Put()))) continue;
         Add(resource.Get());
     }
 }
@@ -196,14 +197,19 @@ HRESULT CAVFileResouorceMgrObj::CreateFromFile(LPCWSTR path, IAVFileResource** r
     });
 }
 
-HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT reserved,
-                                              IAVFileResource** resource) {
+HRESULT CAVFileResouorceMgrObj::CreateFromXml(LPCWSTR text, INT, IAVFileResource** resource) {
     if (!text || !resource) return E_POINTER;
     return win::GuardedCall([&] {
-        const ComPtr<CAVFileResourceObj> made(new (std::nothrow) CAVFileResourceObj(&m_thumbInfo));
-        if (!made) return E_OUTOFMEMORY;
-        return HandOutOpened(made, made->Load(const_cast<LPWSTR>(text), reserved), resource);
+        return MakeFromEntry(text, CAVFileResourceObj::ThumbnailReading::AtOnce, resource);
     });
+}
+
+HRESULT CAVFileResouorceMgrObj::MakeFromEntry(std::u16string text,
+                                              CAVFileResourceObj::ThumbnailReading reading,
+                                              IAVFileResource** resource) {
+    const ComPtr<CAVFileResourceObj> made(new (std::nothrow) CAVFileResourceObj(&m_thumbInfo));
+    if (!made) return E_OUTOFMEMORY;
+    return HandOutOpened(made, made->InitByXMLNode(std::move(text), reading), resource);
 }
 
 HRESULT CAVFileResouorceMgrObj::Add(IAVFileResource* resource) {
@@ -304,7 +310,9 @@ HRESULT CAVFileResouorceMgrObj::LockList(INT waitMilliseconds, BSTR* holder) {
         CSingleLock guard(&m_section);
         m_listLock = std::move(lock);
         m_resources.clear();
-        LoadList();
+        // Read to be written back with the writer's change: the thumbnails of an entry are
+        // decoded only when they are used.
+        LoadList(CAVFileResourceObj::ThumbnailReading::WhenUsed);
         return S_OK;
     });
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "AVFileResourceObj.h"
 #include "ThumbInfo.h"
 #include "base/com/BaseObject.h"
 #include "base/com/ComPtr.h"
@@ -63,7 +64,10 @@ private:
     // Takes the settings and the list file's path from the folder (Initialize's first steps).
     void TakeFolder(LPCWSTR folder);
     void InitThumbInfo(const std::u16string& folder);
-    void LoadList();
+    void LoadList(CAVFileResourceObj::ThumbnailReading reading);
+    // A resource restored from the text of one list entry (CreateFromXml, LoadList).
+    HRESULT MakeFromEntry(std::u16string text, CAVFileResourceObj::ThumbnailReading reading,
+                          IAVFileResource** resource);
     // Notes why the list file could not be read, with a trace line naming it.
     void NoteDamagedList(HRESULT fault);
     // Moves a damaged list file (`file`: the list file, or the file it is a link to) aside before

@@ -251,7 +251,10 @@ HRESULT CAVFileResourceObj::GetType(INT* type) {
 }
 
 HRESULT CAVFileResourceObj::GetThumbnail(IThumbnail** thumbnail) {
-    return HandOut(m_resThumb, thumbnail);
+    return win::GuardedCall([&] {
+        const HRESULT taken = TakePendingThumbnails();
+        return FAILED(taken) ? taken : HandOut(m_resThumb, thumbnail);
+    });
 }
 
 HRESULT CAVFileResourceObj::CreateMediaStream(IMediaStream** out, IMediaStream** audio) {
@@ -316,7 +319,10 @@ HRESULT CAVFileResourceObj::GetFilePath(BSTR* path) {
 }
 
 HRESULT CAVFileResourceObj::GetClipThumbnail(IThumbnail** thumbnail) {
-    return HandOut(m_clipThumb, thumbnail);
+    return win::GuardedCall([&] {
+        const HRESULT taken = TakePendingThumbnails();
+        return FAILED(taken) ? taken : HandOut(m_clipThumb, thumbnail);
+    });
 }
 
 HRESULT CAVFileResourceObj::SetDecMod(INT mode) {
@@ -374,7 +380,9 @@ HRESULT CAVFileResourceObj::Save(void* target, INT) {
     if (!out) return E_INVALIDARG;
     *out = nullptr;
     return win::GuardedCall([&] {
-        if (m_entryText.empty() || SourceNow() != m_entrySource) {
+        // An entry whose thumbnails turn out damaged is handed out as it was read: written anew,
+        // it would lose them.
+        if (EntryChanged() && SUCCEEDED(TakePendingThumbnails())) {
             std::u16string text;
             const HRESULT hr = WriteEntry(text);
             if (FAILED(hr)) return hr;
@@ -384,7 +392,13 @@ HRESULT CAVFileResourceObj::Save(void* target, INT) {
     });
 }
 
+bool CAVFileResourceObj::EntryChanged() {
+    return m_entryText.empty() || SourceNow() != m_entrySource;
+}
+
+// Thumbnails that were not decoded are those of the entry kept.
 CAVFileResourceObj::EntrySource CAVFileResourceObj::SourceNow() {
+    const bool decoded = m_thumbnailState == ThumbnailState::Decoded;
     return {m_filePath,
             m_savedPath,
             m_alias,
@@ -393,8 +407,8 @@ CAVFileResourceObj::EntrySource CAVFileResourceObj::SourceNow() {
             m_imgWidth,
             m_imgHeight,
             m_mediaInfo.Get(),
-            PictureFingerprint(m_resThumb.Get()),
-            PictureFingerprint(m_clipThumb.Get())};
+            decoded ? PictureFingerprint(m_resThumb.Get()) : m_entrySource.resPicture,
+            decoded ? PictureFingerprint(m_clipThumb.Get()) : m_entrySource.clipPicture};
 }
 
 void CAVFileResourceObj::KeepEntry(std::u16string text) {
@@ -437,11 +451,10 @@ HRESULT CAVFileResourceObj::WriteEntry(std::u16string& text) {
     return S_OK;
 }
 
-HRESULT CAVFileResourceObj::InitByXMLNode(LPCWSTR text) {
-    if (!text) return E_FAIL;
+HRESULT CAVFileResourceObj::InitByXMLNode(std::u16string text, ThumbnailReading reading) {
     return win::GuardedCall([&] {
         bool parsing = false;
-        const HRESULT hr = ReadEntry(text, parsing);
+        const HRESULT hr = ReadEntry(std::move(text), reading, parsing);
         if (FAILED(hr) && parsing) {
             TRACE_LINE(u"Parse File Resource [%s] Failed!", m_alias.c_str());
             ReleaseThumbnails();
@@ -452,10 +465,13 @@ HRESULT CAVFileResourceObj::InitByXMLNode(LPCWSTR text) {
 
 // `parsing` is set once the entry's own fields were accepted and its content is being read: a
 // failure from then on is worth a trace line.
-HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
+HRESULT CAVFileResourceObj::ReadEntry(std::u16string text, ThumbnailReading reading,
+                                      bool& parsing) {
     m_entryText.clear();
+    m_thumbnailState = ThumbnailState::Decoded;
     CXmlHandle xml;
-    if (!xml.SetDocText(text) || !xml.FindElement() || xml.GetTagName() != u"ResourceItem")
+    if (!xml.SetDocString(std::move(text)) || !xml.FindElement() ||
+        xml.GetTagName() != u"ResourceItem")
         return E_FAIL;
     // Only a well-formed entry is kept as it is read, without the white space after it.
     std::u16string entry = xml.IsWellFormed() ? xml.GetSubDocument() : std::u16string();
@@ -485,15 +501,17 @@ HRESULT CAVFileResourceObj::ReadEntry(LPCWSTR text, bool& parsing) {
     HRESULT hr =
         m_resType == RESTYPE_IMAGE ? E_FAIL : ReadMediaInfoElement(xml.GetSubDocument(), stored);
     if (m_resType != RESTYPE_IMAGE && FAILED(hr)) return hr;
-    hr = ReadEntryPictures(xml, stored, hr);
+    // Only thumbnails of an entry kept can be decoded later.
+    const bool deferThumbnails = reading == ThumbnailReading::WhenUsed && !entry.empty();
+    hr = ReadEntryPictures(xml, stored, hr, deferThumbnails);
     if (SUCCEEDED(hr) && !entry.empty()) KeepEntry(std::move(entry));
     return hr;
 }
 
-// Keeps the media information read and reads the thumbnails; `hr` is the result so far, which
-// each thumbnail element present replaces (a failed resource thumbnail ends the reading).
-HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored,
-                                              HRESULT hr) {
+// Keeps the media information read and reads the thumbnails, or when they are deferred notes
+// them as pending; `hr` is the result so far, which each thumbnail element present replaces.
+HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored, HRESULT hr,
+                                              bool deferThumbnails) {
     const ComPtr<CMediaInfo> info(new CMediaInfo);
     const HRESULT recorded = info->SetRecord(stored.Linked());
     m_mediaInfo = ComPtr<IMediaInfo>(info.Get());
@@ -501,6 +519,17 @@ HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& 
     ReleaseThumbnails();
     const HRESULT made = MakeThumbnails();
     if (FAILED(made)) return made;
+    if (!deferThumbnails) return ReadThumbnails(xml, hr);
+    // A picture's entry stands on its thumbnails: one without any is refused as when they are read.
+    if (xml.FindElement(u"ResThumbnail")) hr = S_OK;
+    if (xml.FindElement(u"ClipThumbnail")) hr = S_OK;
+    if (SUCCEEDED(hr)) m_thumbnailState = ThumbnailState::Pending;
+    return hr;
+}
+
+// Reads the thumbnail elements of the entry entered in `xml`; `hr` is the result so far, which
+// each element present replaces (a failed resource thumbnail ends the reading).
+HRESULT CAVFileResourceObj::ReadThumbnails(CXmlHandle& xml, HRESULT hr) {
     if (xml.FindElement(u"ResThumbnail")) {
         hr = ReadThumbnailElement(xml.GetSubDocument(), m_resThumb.Get());
         if (FAILED(hr)) return hr;
@@ -510,12 +539,32 @@ HRESULT CAVFileResourceObj::ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& 
     return hr;
 }
 
+// The pictures decoded are what the entry kept says: they become its fingerprints.
+HRESULT CAVFileResourceObj::TakePendingThumbnails() {
+    if (m_thumbnailState == ThumbnailState::Decoded) return S_OK;
+    if (m_thumbnailState == ThumbnailState::Pending) {
+        CXmlHandle xml;
+        if (xml.SetDocText(m_entryText.c_str()) && xml.FindElement() && xml.EnterElement() &&
+            SUCCEEDED(ReadThumbnails(xml, S_OK))) {
+            m_thumbnailState = ThumbnailState::Decoded;
+            m_entrySource.resPicture = PictureFingerprint(m_resThumb.Get());
+            m_entrySource.clipPicture = PictureFingerprint(m_clipThumb.Get());
+            return S_OK;
+        }
+        TRACE_LINE(u"Parse File Resource [%s] Thumbnails Failed!", m_alias.c_str());
+        ReleaseThumbnails();
+        m_thumbnailState = ThumbnailState::Damaged;
+    }
+    return MEDIARY_E_DAMAGED;
+}
+
 // --- Opening a file ----------------------------------------------------------------------------
 
 HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path) {
     if (!path) return E_POINTER;
     return win::GuardedCall([&] {
         m_entryText.clear();
+        m_thumbnailState = ThumbnailState::Decoded;
         ReleaseThumbnails();
         m_filePath = path;
         m_alias = AliasOf(m_filePath);

@@ -64,8 +64,13 @@ public:
     // Opens a media file through the media library's stream factory, or as a picture when its
     // extension is a picture's (the media library is not needed for a picture).
     HRESULT InitByFileName(LPCWSTR path);
+    // When the thumbnails of a list entry are decoded: as it is read, which refuses an entry whose
+    // thumbnail data is damaged; or when they are first asked for or the entry is written anew,
+    // for a list read only to be written back with a change of its own (most entries are written
+    // back as read and never need them).
+    enum class ThumbnailReading { AtOnce, WhenUsed };
     // Restores the resource from the text of one list entry without opening the file's content.
-    HRESULT InitByXMLNode(LPCWSTR text);
+    HRESULT InitByXMLNode(std::u16string text, ThumbnailReading reading = ThumbnailReading::AtOnce);
 
     // True when the path's extension (from its last dot) is one of the picture extensions.
     static bool IsImageFile(const std::u16string& path);
@@ -97,10 +102,17 @@ private:
     HRESULT OpenPictureStream(IMediaStream** out);
     std::u16string PathToShow();
     HRESULT WriteEntry(std::u16string& text);
-    HRESULT ReadEntry(LPCWSTR text, bool& parsing);
+    HRESULT ReadEntry(std::u16string text, ThumbnailReading reading, bool& parsing);
     // Keeps the entry text as what the resource holds now (EntrySource).
     void KeepEntry(std::u16string text);
-    HRESULT ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored, HRESULT hr);
+    HRESULT ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored, HRESULT hr,
+                              bool deferThumbnails);
+    HRESULT ReadThumbnails(CXmlHandle& xml, HRESULT hr);
+    // Decodes the thumbnails of the entry text kept when they were left for their first use;
+    // MEDIARY_E_DAMAGED when they cannot be (now or before), S_OK when there is nothing left.
+    HRESULT TakePendingThumbnails();
+    // Whether the entry kept no longer says what the resource holds.
+    bool EntryChanged();
     bool IsOwnSavedCopy(const std::u16string& path) const;
 
     // What an entry's text says of the resource: the fields it holds, the media information by
@@ -122,6 +134,10 @@ private:
     };
     EntrySource SourceNow();
 
+    // The thumbnails: made or decoded; still in the entry text kept (ThumbnailReading::WhenUsed);
+    // or found damaged there when they were first used, the resource then having none.
+    enum class ThumbnailState { Decoded, Pending, Damaged };
+
     // The entry text as read from the list or as last written, and what it was made of: Save
     // hands it out again while the resource still holds the same, so that saving a list does not
     // compress and encode the thumbnails of every entry again, and an entry that did not change
@@ -133,6 +149,7 @@ private:
     std::u16string m_savedPath;  // the picture to show: the file, its scaled copy; video: the file
     ComPtr<IThumbnail> m_resThumb;
     ComPtr<IThumbnail> m_clipThumb;
+    ThumbnailState m_thumbnailState = ThumbnailState::Decoded;
     ComPtr<IMediaInfo> m_mediaInfo;
     ThumbInfo m_thumbInfo;
     INT m_resType = RESTYPE_AUDIO;

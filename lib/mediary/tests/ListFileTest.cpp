@@ -445,6 +445,72 @@ TEST_F(ListFileTest, AnEntryThatDidNotChangeKeepsItsBytes) {
         << "read and saved again without a change";
 }
 
+// A list read for a change (LockList) decodes an entry's thumbnails only when they are used. An
+// entry whose thumbnail data is damaged is written back as it was read, also once its fields
+// changed (written anew it would lose its pictures), and its thumbnails are refused as damaged;
+// reading the list to show it still leaves that entry out. A sound entry changed is written anew
+// with the pictures it was read with.
+TEST_F(ListFileTest, AListReadForAChangeKeepsEntriesWhoseThumbnailsAreDamaged) {
+    std::vector<std::string> entries;
+    std::vector<ThumbnailPicture> pictures;
+    for (const char* name : {"good.jpg", "damaged.jpg"}) {
+        WritePicture(m_scratch / name, 320, 240, [](int x, int y) {
+            return Pixel{BYTE(x), BYTE(y), BYTE(x ^ y), 255};
+        });
+        const ComPtr<IAVFileResource> opened = Open(m_scratch / name);
+        Bstr text;
+        ASSERT_EQ(QueryAs<ISerialize>(opened.Get(), IID_ISerialize)->Save(text.Put(), 0), S_OK);
+        entries.push_back(win::Utf16ToUtf8(text.View()));
+        ComPtr<IThumbnail> thumbnail;
+        ASSERT_EQ(opened->GetThumbnail(thumbnail.Put()), S_OK);
+        pictures.push_back(PictureOf(thumbnail.Get()));
+    }
+    const std::size_t data = entries[1].find("<ImageData>") + 11;
+    entries[1].replace(data, 4, "!!!!");
+    const fs::path list = m_resource / "AVFileResource.xml";
+    testsupport::WriteFileBytes(list, "<AVFileResource><AVFileResArray>" + entries[0] + entries[1] +
+                                          "</AVFileResArray></AVFileResource>");
+    WriteSolidPicture(m_scratch / "added.png", 64, 48, kOrange);
+    ComPtr<IAVFileResourceMgr> manager = Manager();
+    const ComPtr<IMediaListFile> listFile =
+        QueryAs<IMediaListFile>(manager.Get(), IID_IMediaListFile);
+    const auto entry = [&](INT index) {
+        ComPtr<IMoxResource> found;
+        EXPECT_EQ(manager->GetResource(index, found.Put()), S_OK);
+        return QueryAs<IAVFileResource>(found.Get(), IID_IAVFileResource);
+    };
+    ASSERT_EQ(listFile->LockList(0, nullptr), S_OK);
+    INT count = 0;
+    manager->GetCount(&count);
+    ASSERT_EQ(count, 2) << "the entry with damaged thumbnail data is kept";
+    entry(0)->SetDecMod(4);
+    entry(1)->SetDecMod(4);
+    ComPtr<IThumbnail> refused;
+    EXPECT_EQ(entry(1)->GetThumbnail(refused.Put()), MEDIARY_E_DAMAGED);
+    EXPECT_EQ(entry(1)->GetClipThumbnail(refused.Put()), MEDIARY_E_DAMAGED);
+    EXPECT_FALSE(refused);
+    ASSERT_EQ(manager->Add(Open(m_scratch / "added.png").Get()), S_OK);
+    ASSERT_EQ(manager->Save(), S_OK);
+    listFile->UnlockList();
+
+    const std::string saved = testsupport::ReadFileBytes(list);
+    EXPECT_EQ(saved.find(entries[0]), std::string::npos) << "its DecMod changed";
+    EXPECT_NE(saved.find(entries[1]), std::string::npos) << "damaged: kept as read";
+    ASSERT_EQ(listFile->LockList(0, nullptr), S_OK);
+    manager->GetCount(&count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(entry(0)->GetDecMod(), 4);
+    ComPtr<IThumbnail> restored;
+    ASSERT_EQ(entry(0)->GetThumbnail(restored.Put()), S_OK);
+    EXPECT_TRUE(PictureOf(restored.Get()).pixels == pictures[0].pixels);
+    listFile->UnlockList();
+
+    InitializeManager();  // appends what it reads
+    INT shown = 0;
+    manager->GetCount(&shown);
+    EXPECT_EQ(shown - count, 2) << "read to be shown, the damaged entry is left out";
+}
+
 // A list file that is a link: the file it leads to is the list. It is read, locked and written
 // through the link, and a damaged one is moved aside beside that file; the link stays and leads
 // to the new list. A link in a circle is named so, not as damaged; it cannot be locked or saved,

@@ -171,6 +171,9 @@ struct IMediaListFile : IUnknown {
     // Takes the list file for a change (win/writerlock.h: a lock file beside it while held),
     // waiting up to `waitMilliseconds` while another writer holds it, and reads it again: the list
     // becomes what the file holds now, entries added since it was last read or saved dropped.
+    // Read so, an entry's thumbnails are decoded when first asked for or written anew: one whose
+    // thumbnail data is damaged (which Initialize leaves out) is kept and written back as it was
+    // read, and its GetThumbnail and GetClipThumbnail answer MEDIARY_E_DAMAGED.
     // S_OK; MEDIARY_E_LIST_BUSY when the other writer still holds it after the wait, `holder`
     // (may be null) then receiving that writer's name ("mediary-tool (process 4242)");
     // E_DISK_FULL or E_FAIL when the lock file cannot be made; E_FAIL before Initialize. A
