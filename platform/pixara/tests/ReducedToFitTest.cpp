@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BlockAverages.h"
 #include "Codecs.h"
 #include "PictureFixtures.h"
 #include "testsupport/ScratchFolder.h"
@@ -92,21 +93,6 @@ std::vector<BYTE> LibtiffPicture(const std::string& bytes, int& width, int& heig
                                      straight(TIFFGetR(value)), static_cast<BYTE>(alpha)});
     }
     return pixels;
-}
-
-// Channel c (B, G, R, A) of the pixel at column x of row y counted from the top.
-int Channel(const CPicture& picture, int x, int y, int c) {
-    return picture.m_pixels[(picture.m_header->biHeight - 1 - y) * picture.m_stride + 4 * x + c];
-}
-
-// The rounded average of channel c over the block of `factor` x `factor` pixels at (bx, by).
-int BlockAverage(const CPicture& whole, int factor, int bx, int by, int c) {
-    const int width = whole.m_header->biWidth, height = whole.m_header->biHeight;
-    int sum = 0, count = 0;
-    for (int y = by * factor; y < std::min(height, (by + 1) * factor); ++y)
-        for (int x = bx * factor; x < std::min(width, (bx + 1) * factor); ++x, ++count)
-            sum += Channel(whole, x, y, c);
-    return (sum + count / 2) / count;
 }
 
 struct Case {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "win/codepage.h"
 
@@ -33,6 +34,21 @@ std::u16string WidePath(const std::filesystem::path& path) {
 void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void UseHomeBelow(const std::filesystem::path& folder) {
+    const std::pair<const char*, const char*> variables[] = {{"HOME", "home"},
+                                                             {"XDG_CONFIG_HOME", "config"},
+                                                             {"XDG_DATA_HOME", "data"},
+                                                             {"XDG_CACHE_HOME", "cache"},
+                                                             {"XDG_STATE_HOME", "state"},
+                                                             {"XDG_RUNTIME_DIR", "runtime"}};
+    for (const auto& [name, below] : variables) {
+        std::filesystem::create_directories(folder / below);
+        setenv(name, (folder / below).c_str(), 1);
+    }
+    std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    unsetenv("QUELLARY_RESOURCE_DIR");
 }
 
 }  // namespace testsupport

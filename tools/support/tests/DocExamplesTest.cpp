@@ -199,20 +199,9 @@ TEST(DocExamples, EveryRunGivesOnlyOptionsItsToolsSectionNames) {
 class ExampleFolder {
 public:
     ExampleFolder() {
-        for (const char* folder : {"home", "config", "data", "cache", "state", "runtime"})
-            fs::create_directories(m_scratch / folder);
-        fs::permissions(m_scratch / "runtime", fs::perms::owner_all);
-        const std::pair<const char*, const char*> variables[] = {
-            {"HOME", "home"},
-            {"XDG_CONFIG_HOME", "config"},
-            {"XDG_DATA_HOME", "data"},
-            {"XDG_CACHE_HOME", "cache"},
-            {"XDG_STATE_HOME", "state"},
-            {"XDG_RUNTIME_DIR", "runtime"},
-            {"QUELLARY_PSEUDO_DRIVE", "disc.img"}};
-        for (const auto& [name, folder] : variables) setenv(name, (m_scratch / folder).c_str(), 1);
-        for (const char* name : {"QUELLARY_RESOURCE_DIR", "QUELLARY_INI", "SSL_CERT_DIR"})
-            unsetenv(name);
+        testsupport::UseHomeBelow(m_scratch.Path());
+        setenv("QUELLARY_PSEUDO_DRIVE", (m_scratch / "disc.img").c_str(), 1);
+        for (const char* name : {"QUELLARY_INI", "SSL_CERT_DIR"}) unsetenv(name);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QUELLARY_AUDIO", "null", 1);
         m_before = fs::current_path();

@@ -132,18 +132,9 @@ enum class Setting {
 class FileCausesTest : public ::testing::Test {
 public:
     FileCausesTest() {
-        for (const char* folder : {"home", "config", "data", "cache", "state", "runtime", "out",
-                                   "ro/linked", "dangling", "into-ro"})
+        for (const char* folder : {"out", "ro/linked", "dangling", "into-ro"})
             fs::create_directories(scratch / folder);
-        fs::permissions(scratch / "runtime", fs::perms::owner_all);
-        const std::pair<const char*, const char*> variables[] = {{"HOME", "home"},
-                                                                 {"XDG_CONFIG_HOME", "config"},
-                                                                 {"XDG_DATA_HOME", "data"},
-                                                                 {"XDG_CACHE_HOME", "cache"},
-                                                                 {"XDG_STATE_HOME", "state"},
-                                                                 {"XDG_RUNTIME_DIR", "runtime"}};
-        for (const auto& [name, folder] : variables) setenv(name, (scratch / folder).c_str(), 1);
-        unsetenv("QUELLARY_RESOURCE_DIR");
+        testsupport::UseHomeBelow(scratch.Path());
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         setenv("QUELLARY_AUDIO", "null", 1);
         Picture("photo.png", 64, 48);

@@ -27,17 +27,8 @@ const fs::path kTheme = kProgram / "Templates" / "Simple";
 class FullCacheTest : public ::testing::Test {
 protected:
     FullCacheTest() {
-        for (const char* folder : {"home", "config", "data", "cache", "state", "runtime", "out"})
-            fs::create_directories(m_scratch / folder);
-        fs::permissions(m_scratch / "runtime", fs::perms::owner_all);
-        const std::pair<const char*, const char*> variables[] = {{"HOME", "home"},
-                                                                 {"XDG_CONFIG_HOME", "config"},
-                                                                 {"XDG_DATA_HOME", "data"},
-                                                                 {"XDG_CACHE_HOME", "cache"},
-                                                                 {"XDG_STATE_HOME", "state"},
-                                                                 {"XDG_RUNTIME_DIR", "runtime"}};
-        for (const auto& [name, folder] : variables) setenv(name, (m_scratch / folder).c_str(), 1);
-        unsetenv("QUELLARY_RESOURCE_DIR");
+        fs::create_directories(m_scratch / "out");
+        testsupport::UseHomeBelow(m_scratch.Path());
         setenv("QUELLARY_INI", (m_scratch / "Quellary.ini").c_str(), 1);
         setenv("QUELLARY_TRACE", Trace().c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
