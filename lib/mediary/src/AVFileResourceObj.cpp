@@ -386,14 +386,14 @@ HRESULT CAVFileResourceObj::Save(void* target, INT) {
             std::u16string text;
             const HRESULT hr = WriteEntry(text);
             if (FAILED(hr)) return hr;
-            KeepEntry(std::move(text));
+            KeepEntry(text);
         }
-        return NewBstr(m_entryText, out);
+        return NewBstr(KeptEntry(), out);
     });
 }
 
 bool CAVFileResourceObj::EntryChanged() {
-    return m_entryText.empty() || SourceNow() != m_entrySource;
+    return (m_entryUtf8.empty() && m_entryUtf16.empty()) || SourceNow() != m_entrySource;
 }
 
 // Thumbnails that were not decoded are those of the entry kept.
@@ -411,9 +411,25 @@ CAVFileResourceObj::EntrySource CAVFileResourceObj::SourceNow() {
             decoded ? PictureFingerprint(m_clipThumb.Get()) : m_entrySource.clipPicture};
 }
 
-void CAVFileResourceObj::KeepEntry(std::u16string text) {
-    m_entryText = std::move(text);
+// The UTF-8 is copied from the encoder's buffer, which is larger than the text, to take no more
+// memory than the text needs.
+void CAVFileResourceObj::KeepEntry(std::u16string_view text) {
+    DropEntry();
+    std::string bytes;
+    if (win::EncodeUtf8(text, bytes))
+        m_entryUtf8 = std::string(bytes);
+    else
+        m_entryUtf16 = text;
     m_entrySource = SourceNow();
+}
+
+void CAVFileResourceObj::DropEntry() {
+    std::string().swap(m_entryUtf8);
+    std::u16string().swap(m_entryUtf16);
+}
+
+std::u16string CAVFileResourceObj::KeptEntry() const {
+    return m_entryUtf8.empty() ? m_entryUtf16 : win::Utf8ToUtf16(m_entryUtf8);
 }
 
 HRESULT CAVFileResourceObj::Load(void* source, INT) {
@@ -467,7 +483,7 @@ HRESULT CAVFileResourceObj::InitByXMLNode(std::u16string text, ThumbnailReading 
 // failure from then on is worth a trace line.
 HRESULT CAVFileResourceObj::ReadEntry(std::u16string text, ThumbnailReading reading,
                                       bool& parsing) {
-    m_entryText.clear();
+    DropEntry();
     m_thumbnailState = ThumbnailState::Decoded;
     CXmlHandle xml;
     if (!xml.SetDocString(std::move(text)) || !xml.FindElement() ||
@@ -504,7 +520,7 @@ HRESULT CAVFileResourceObj::ReadEntry(std::u16string text, ThumbnailReading read
     // Only thumbnails of an entry kept can be decoded later.
     const bool deferThumbnails = reading == ThumbnailReading::WhenUsed && !entry.empty();
     hr = ReadEntryPictures(xml, stored, hr, deferThumbnails);
-    if (SUCCEEDED(hr) && !entry.empty()) KeepEntry(std::move(entry));
+    if (SUCCEEDED(hr) && !entry.empty()) KeepEntry(entry);
     return hr;
 }
 
@@ -544,7 +560,8 @@ HRESULT CAVFileResourceObj::TakePendingThumbnails() {
     if (m_thumbnailState == ThumbnailState::Decoded) return S_OK;
     if (m_thumbnailState == ThumbnailState::Pending) {
         CXmlHandle xml;
-        if (xml.SetDocText(m_entryText.c_str()) && xml.FindElement() && xml.EnterElement() &&
+        const std::u16string kept = KeptEntry();
+        if (xml.SetDocText(kept.c_str()) && xml.FindElement() && xml.EnterElement() &&
             SUCCEEDED(ReadThumbnails(xml, S_OK))) {
             m_thumbnailState = ThumbnailState::Decoded;
             m_entrySource.resPicture = PictureFingerprint(m_resThumb.Get());
@@ -563,7 +580,7 @@ HRESULT CAVFileResourceObj::TakePendingThumbnails() {
 HRESULT CAVFileResourceObj::InitByFileName(LPCWSTR path) {
     if (!path) return E_POINTER;
     return win::GuardedCall([&] {
-        m_entryText.clear();
+        DropEntry();
         m_thumbnailState = ThumbnailState::Decoded;
         ReleaseThumbnails();
         m_filePath = path;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "EventHandleObj.h"
 #include "MediaInfoXml.h"
@@ -104,7 +105,9 @@ private:
     HRESULT WriteEntry(std::u16string& text);
     HRESULT ReadEntry(std::u16string text, ThumbnailReading reading, bool& parsing);
     // Keeps the entry text as what the resource holds now (EntrySource).
-    void KeepEntry(std::u16string text);
+    void KeepEntry(std::u16string_view text);
+    void DropEntry();
+    std::u16string KeptEntry() const;
     HRESULT ReadEntryPictures(CXmlHandle& xml, StoredMediaInfo& stored, HRESULT hr,
                               bool deferThumbnails);
     HRESULT ReadThumbnails(CXmlHandle& xml, HRESULT hr);
@@ -141,8 +144,11 @@ private:
     // The entry text as read from the list or as last written, and what it was made of: Save
     // hands it out again while the resource still holds the same, so that saving a list does not
     // compress and encode the thumbnails of every entry again, and an entry that did not change
-    // keeps its bytes. Empty when there is none.
-    std::u16string m_entryText;
+    // keeps its bytes. It is kept in UTF-8, half the memory of UTF-16 (a big list read for a
+    // change is mostly this text, touched for the first time), or as it was when it holds a lone
+    // surrogate, which UTF-8 cannot hold. Both empty when there is none.
+    std::string m_entryUtf8;
+    std::u16string m_entryUtf16;
     EntrySource m_entrySource;
     std::u16string m_alias;
     std::u16string m_filePath;

@@ -181,6 +181,25 @@ TEST_F(ListFileEntries, FrameRateLengthAndTimesSurviveAsThousandths) {
     EXPECT_EQ(saved.find("ResThumbnail"), std::string::npos);
 }
 
+// An entry is kept as read in UTF-8, except one holding a lone surrogate (a list file in UTF-16
+// may), which UTF-8 cannot hold: saved unchanged, each is handed back unit for unit, in the form
+// it was read in (without the line breaks the writer puts between elements).
+TEST_F(ListFileEntries, AnEntryIsHandedBackAsReadUnitForUnit) {
+    const fs::path file = m_scratch / "clip.mp4";
+    testsupport::WriteFileBytes(file, "content");
+    const std::u16string entry = win::Utf8ToUtf16(Entry(file, RESTYPE_VIDEO, kGoodMediaInfo));
+    const std::u16string alias = u"<Alias>clip</Alias>";
+    for (const std::u16string& named : {u"cl\u00EFp \U0001F600", u"cl\xD800ip", u"clip\xDC00"}) {
+        std::u16string text = entry;
+        text.replace(text.find(alias), alias.size(), u"<Alias>" + named + u"</Alias>");
+        ComPtr<IAVFileResource> resource;
+        ASSERT_EQ(Manager()->CreateFromXml(text.c_str(), 0, resource.Put()), S_OK);
+        Bstr saved;
+        ASSERT_EQ(QueryAs<ISerialize>(resource.Get(), IID_ISerialize)->Save(saved.Put(), 0), S_OK);
+        EXPECT_TRUE(saved.View() == text) << win::Utf16ToUtf8(named);
+    }
+}
+
 TEST_F(ListFileEntries, EntriesThatCannotBeReadAreRefused) {
     const fs::path file = m_scratch / "clip.mp4";
     testsupport::WriteFileBytes(file, "content");
