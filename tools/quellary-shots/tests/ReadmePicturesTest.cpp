@@ -70,30 +70,45 @@ QString MakePictures(const QString& folder) {
     return {};
 }
 
-TEST(ReadmePictures, TheCommittedPicturesShowTheWindowAsTheBuildDrawsIt) {
+// How the pictures the build makes differ from the committed ones: empty when they match, else a
+// line for each picture that differs (or why they could not be made).
+std::string Differences() {
     const testsupport::ScratchFolder scratch;
     const QString folder = QString::fromStdString((scratch / "pictures").string());
     const QString failure = MakePictures(folder);
-    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    if (!failure.isEmpty()) return failure.toStdString();
+    std::string differences;
     for (const char* name : {"make", "theme", "output"}) {
-        const QString file = QStringLiteral("docs/images/%1.png").arg(QLatin1String(name));
-        SCOPED_TRACE(file.toStdString());
+        const std::string file = std::string("docs/images/") + name + ".png";
         const QImage fresh = QImage(folder + QStringLiteral("/%1.png").arg(QLatin1String(name)))
                                  .convertToFormat(QImage::Format_RGB32);
-        const QImage committed =
-            QImage(kSource + u'/' + file).convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(fresh.isNull());
-        ASSERT_FALSE(committed.isNull()) << file.toStdString() << " cannot be read";
-        ASSERT_EQ(fresh.size(), committed.size())
-            << file.toStdString() << " is " << committed.width() << " x " << committed.height()
-            << " pixels, the window " << fresh.width() << " x " << fresh.height() << ": "
-            << kHowToRemake;
-        const int changed = ChangedPixels(fresh, committed);
-        EXPECT_LE(changed, kChangedPixelsAllowed)
-            << file.toStdString() << " differs from the window the build draws in " << changed
-            << " pixels (by more than " << kColourTolerance << " levels in a colour; at most "
-            << kChangedPixelsAllowed << " may): " << kHowToRemake;
+        const QImage committed = QImage(kSource + u'/' + QString::fromStdString(file))
+                                     .convertToFormat(QImage::Format_RGB32);
+        if (fresh.isNull() || committed.isNull()) {
+            differences += file + (fresh.isNull() ? ": the window's picture was not made\n"
+                                                  : " cannot be read\n");
+        } else if (fresh.size() != committed.size()) {
+            differences += file + " is " + std::to_string(committed.width()) + " x " +
+                           std::to_string(committed.height()) + " pixels, the window " +
+                           std::to_string(fresh.width()) + " x " + std::to_string(fresh.height()) +
+                           "\n";
+        } else if (const int changed = ChangedPixels(fresh, committed);
+                   changed > kChangedPixelsAllowed) {
+            differences += file + " differs from the window the build draws in " +
+                           std::to_string(changed) + " pixels (by more than " +
+                           std::to_string(kColourTolerance) + " levels in a colour; at most " +
+                           std::to_string(kChangedPixelsAllowed) + " may)\n";
+        }
     }
+    return differences;
+}
+
+// The pictures are made a second time before the test fails: a window drawn while a crowded
+// machine still loads a thumbnail differs once, a changed look every time.
+TEST(ReadmePictures, TheCommittedPicturesShowTheWindowAsTheBuildDrawsIt) {
+    std::string differences = Differences();
+    if (!differences.empty()) differences = Differences();
+    EXPECT_TRUE(differences.empty()) << differences << kHowToRemake;
 }
 
 }  // namespace
