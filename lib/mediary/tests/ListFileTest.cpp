@@ -11,9 +11,29 @@
 namespace mediarytest {
 namespace {
 
-using ListFileTest = MediaryTest;
-
 constexpr Pixel kOrange{0, 128, 255, 255};
+
+// The text of a media list holding these entries.
+std::string ListText(const std::string& entries) {
+    return "<AVFileResource><AVFileResArray>" + entries + "</AVFileResArray></AVFileResource>";
+}
+
+class ListFileTest : public MediaryTest {
+protected:
+    // The entries of these photos, each made in the scratch folder as a small orange picture.
+    std::string PhotoEntries(std::initializer_list<const char*> names) {
+        std::string entries;
+        for (const char* name : names) {
+            WriteSolidPicture(m_scratch / name, 32, 24, kOrange);
+            Bstr text;
+            EXPECT_EQ(QueryAs<ISerialize>(Open(m_scratch / name).Get(), IID_ISerialize)
+                          ->Save(text.Put(), 0),
+                      S_OK);
+            entries += win::Utf16ToUtf8(text.View());
+        }
+        return entries;
+    }
+};
 
 std::string StreamElement(const std::string& name, const std::string& blocks) {
     return "<" + name +
@@ -320,17 +340,8 @@ TEST_F(ListFileTest, DamagedListFilesLoadWhatTheyCanWithoutHarm) {
 // A missing or empty list file is a new list: nothing is named or moved. A folder in the list's
 // place is named too, and a save then writes nothing.
 TEST_F(ListFileTest, ADamagedListIsNamedAndKeptBesideWhenANewListIsSaved) {
-    std::string entries;
-    for (const char* name : {"p1.png", "p2.png", "p3.png"}) {
-        WriteSolidPicture(m_scratch / name, 32, 24, kOrange);
-        Bstr text;
-        ASSERT_EQ(
-            QueryAs<ISerialize>(Open(m_scratch / name).Get(), IID_ISerialize)->Save(text.Put(), 0),
-            S_OK);
-        entries += win::Utf16ToUtf8(text.View());
-    }
-    const std::string full =
-        "<AVFileResource><AVFileResArray>" + entries + "</AVFileResArray></AVFileResource>";
+    const std::string entries = PhotoEntries({"p1.png", "p2.png", "p3.png"});
+    const std::string full = ListText(entries);
     WriteSolidPicture(m_scratch / "p4.png", 32, 24, kOrange);
     const fs::path list = m_resource / "AVFileResource.xml";
     const std::u16string folder = WidePath(m_resource.string() + "/");
@@ -423,8 +434,7 @@ TEST_F(ListFileTest, AnEntryThatDidNotChangeKeepsItsBytes) {
         entries.push_back(entry);
     }
     const fs::path list = m_resource / "AVFileResource.xml";
-    testsupport::WriteFileBytes(list, "<AVFileResource><AVFileResArray>" + entries[0] + entries[1] +
-                                          entries[2] + "</AVFileResArray></AVFileResource>");
+    testsupport::WriteFileBytes(list, ListText(entries[0] + entries[1] + entries[2]));
     WriteSolidPicture(m_scratch / "added.png", 64, 48, kOrange);
     ComPtr<IAVFileResourceMgr> manager = Manager();
     const ComPtr<IMediaListFile> listFile =
@@ -487,8 +497,7 @@ TEST_F(ListFileTest, AListReadForAChangeKeepsEntriesWhoseThumbnailsAreDamaged) {
     const std::size_t data = entries[1].find("<ImageData>") + 11;
     entries[1].replace(data, 4, "!!!!");
     const fs::path list = m_resource / "AVFileResource.xml";
-    testsupport::WriteFileBytes(list, "<AVFileResource><AVFileResArray>" + entries[0] + entries[1] +
-                                          "</AVFileResArray></AVFileResource>");
+    testsupport::WriteFileBytes(list, ListText(entries[0] + entries[1]));
     WriteSolidPicture(m_scratch / "added.png", 64, 48, kOrange);
     ComPtr<IAVFileResourceMgr> manager = Manager();
     const ComPtr<IMediaListFile> listFile =
@@ -535,18 +544,8 @@ TEST_F(ListFileTest, AListReadForAChangeKeepsEntriesWhoseThumbnailsAreDamaged) {
 // to the new list. A link in a circle is named so, not as damaged; it cannot be locked or saved,
 // and nothing is moved or made.
 TEST_F(ListFileTest, AListFileThatIsALinkIsTheFileItLeadsTo) {
-    std::string entries;
     WriteSolidPicture(m_scratch / "p4.png", 32, 24, kOrange);
-    for (const char* name : {"p1.png", "p2.png"}) {
-        WriteSolidPicture(m_scratch / name, 32, 24, kOrange);
-        Bstr text;
-        ASSERT_EQ(
-            QueryAs<ISerialize>(Open(m_scratch / name).Get(), IID_ISerialize)->Save(text.Put(), 0),
-            S_OK);
-        entries += win::Utf16ToUtf8(text.View());
-    }
-    const std::string full =
-        "<AVFileResource><AVFileResArray>" + entries + "</AVFileResArray></AVFileResource>";
+    const std::string full = ListText(PhotoEntries({"p1.png", "p2.png"}));
     const std::string cut = full.substr(0, full.size() / 2);
     const fs::path lists = m_scratch / "lists";
     fs::create_directory(lists);
